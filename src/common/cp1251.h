@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace velmar {
+
+// Windows-1251, the 8-bit code page of the corpus's text files. Byte 0x98,
+// which the code page leaves undefined, maps to U+0098 so that every byte
+// survives a round trip; a character outside the code page is written as '?'.
+QString fromCp1251(QByteArrayView bytes);
+QByteArray toCp1251(QStringView text);
+
+// True when every character of text has a byte of its own in Windows-1251.
+bool fitsCp1251(QStringView text);
+
+}  // namespace velmar

@@ -1,0 +1,93 @@
+#include "common/delphi_datetime.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace velmar {
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+QDate epoch() { return QDate(1899, 12, 30); }
+
+}  // namespace
+
+QDateTime DateTimeToQDateTime(TDateTime value) {
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return {};
+    double whole = std::trunc(value);
+    qint64 ms = std::llround(std::fabs(value - whole) * double(kMsPerDay));
+    qint64 days = qint64(whole);
+    if (ms >= kMsPerDay) {  // rounding reached the next midnight
+        ms -= kMsPerDay;
+        days += value < 0 ? -1 : 1;
+    }
+    const QDate date = epoch().addDays(days);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) return {};
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+TDateTime QDateTimeToDateTime(const QDateTime& dt) {
+    if (!dt.isValid()) return 0;
+    const qint64 days = epoch().daysTo(dt.date());
+    const double frac = double(dt.time().msecsSinceStartOfDay()) / double(kMsPerDay);
+    return days >= 0 ? double(days) + frac : double(days) - frac;
+}
+
+TDateTime DateToDateTime(QDate date) {
+    return date.isValid() ? double(epoch().daysTo(date)) : 0.0;
+}
+
+QString DateTimeToIsoText(TDateTime value) {
+    const QDateTime dt = DateTimeToQDateTime(value);
+    if (!dt.isValid()) return {};
+    return dt.date().toString(u"yyyy-MM-dd") + u'T' + dt.time().toString(u"HH:mm:ss.zzz");
+}
+
+QString DateToStr(TDateTime value) {
+    const QDateTime dt = DateTimeToQDateTime(value);
+    return dt.isValid() ? dt.date().toString(u"dd.MM.yyyy") : QString();
+}
+
+QString DateTimeToStr(TDateTime value, bool alwaysTime) {
+    const QDateTime dt = DateTimeToQDateTime(value);
+    if (!dt.isValid()) return {};
+    QString s = dt.date().toString(u"dd.MM.yyyy");
+    const QTime t = dt.time();
+    if (alwaysTime || t.msecsSinceStartOfDay() != 0) s += u' ' + t.toString(u"H:mm:ss");
+    return s;
+}
+
+bool TryStrToDateTime(const QString& text, TDateTime& out, int currentYear) {
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return false;
+
+    int year = m.capturedView(3).toInt();
+    if (m.capturedView(3).size() <= 2) {
+        if (currentYear == 0) currentYear = QDate::currentDate().year();
+        const int windowStart = currentYear - 50;
+        year += windowStart / 100 * 100;
+        if (year < windowStart) year += 100;
+    }
+    const QDate date(year, m.capturedView(2).toInt(), m.capturedView(1).toInt());
+    if (!date.isValid()) return false;
+
+    QTime time(0, 0);
+    if (m.hasCaptured(4)) {
+        time = QTime(m.capturedView(4).toInt(), m.capturedView(5).toInt(),
+                     m.hasCaptured(6) ? m.capturedView(6).toInt() : 0);
+        if (!time.isValid()) return false;
+    }
+    out = QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
+    return true;
+}
+
+TDateTime StrToDateTimeDef(const QString& text, TDateTime def, int currentYear) {
+    TDateTime v = 0;
+    return TryStrToDateTime(text, v, currentYear) ? v : def;
+}
+
+}  // namespace velmar

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace velmar {
+
+// Decodes a text file's bytes: a byte-order mark (UTF-8, UTF-16LE/BE) selects
+// the encoding and is dropped; without one the bytes are Windows-1251.
+QString decodeText(QByteArrayView bytes);
+
+// As decodeText, but bytes without a mark are taken as UTF-8 when they are
+// valid UTF-8 (settings files written by this program), else Windows-1251.
+QString decodeTextPreferUtf8(QByteArrayView bytes);
+
+// Encodes text for a program text file: Windows-1251 when every character has
+// a byte there, otherwise UTF-8 with a byte-order mark, so nothing is lost.
+QByteArray encodeText(QStringView text);
+
+// Reads a whole file; throws EFileError when it cannot be opened or read.
+QByteArray readFileBytes(const QString& path);
+
+// Writes bytes to a temporary file in the same folder and renames it over
+// path, so a crash leaves either the old or the new file, never half of one.
+// Throws EFileError on failure (the old file is then untouched).
+void writeFileAtomically(const QString& path, QByteArrayView bytes);
+
+// The whole text of a program text file (decodeText).
+QString MyReadFile(const QString& path);
+
+// Replaces a program text file with s (encodeText, written atomically).
+void MySaveFile(const QString& s, const QString& path);
+
+// Splits a text into lines the way a string list loads a file: CR LF, LF or a
+// lone CR end a line, and a final line end adds no empty line.
+QStringList splitLines(const QString& text);
+
+// A text file as lines (MyReadFile + splitLines).
+QStringList loadStringList(const QString& path);
+
+// Writes lines, each followed by CR LF (MySaveFile).
+void saveStringList(const QStringList& lines, const QString& path);
+
+// Deletes path when it exists; throws EFileError when it exists and cannot be
+// deleted.
+void removeFileIfExists(const QString& path);
+
+}  // namespace velmar

@@ -1,0 +1,278 @@
+#include "corpus/corpus.h"
+
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "common/text_helpers.h"
+#include "corpus/editorial_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace velmar {
+
+TCorpus::TCorpus(const QString& programFolder) { folders.program = normalizeFolder(programFolder); }
+
+TCorpus::~TCorpus() = default;
+
+void TCorpus::showMessage(const QString& text) const {
+    if (ShowMessage)
+        ShowMessage(text);
+    else
+        qWarning().noquote() << text;
+}
+
+QString TCorpus::bookCacheFile(qint32 idb) const {
+    return folders.data() + QStringLiteral("book_%1.zvbook").arg(idb);
+}
+
+QStringList TCorpus::LoadAllBooks() {
+    allarticles.clear();
+    all_index_articles.clear();
+    MaxArticleID = 0;
+    m_unreadableBooks.clear();
+
+    QStringList problems;
+    const bool db = HasDBMode && database;
+    for (qint32 id : db ? database->BookIdsToLoad() : combo2idbook) {
+        const QString problem = LoadBook(id);
+        if (!problem.isEmpty()) problems << problem;
+    }
+
+    if (db) {
+        for (const TEditorialDatabase::IndexRow& r : database->IndexArticles()) {
+            auto a = std::make_unique<TZvSearchArticle>(r.id);
+            a->wikititle = r.artname;
+            a->id_par = r.artstatus;
+            a->parname = r.shablon;
+            a->id_book = -1;
+            all_index_articles.push_back(std::move(a));
+        }
+    } else {
+        const QString problem = loadIndexArticlesFromFile();
+        if (!problem.isEmpty()) problems << problem;
+    }
+    return problems;
+}
+
+QString TCorpus::LoadBook(qint32 idb) {
+    const QString file = bookCacheFile(idb);
+    m_unreadableBooks.remove(idb);
+    if (!QFileInfo::exists(file)) return {};
+
+    TRecordList<TZvSearchArticle> list;
+    QString problem;
+    try {
+        TStream f(readFileBytes(file));
+        try {
+            ReadByteList(f, list);
+        } catch (const EReadError&) {
+            if (!list.empty()) list.pop_back();  // the record being read is incomplete
+            throw;
+        }
+    } catch (const EVelmarError& e) {
+        problem = QStringLiteral("%1: %2").arg(file, e.message());
+        m_unreadableBooks.insert(idb);
+    }
+
+    for (const auto& a : list) {
+        // An article of a book the catalogue does not list keeps its stored group.
+        if (const TZvSearchBook* b = book(a->id_book)) a->id_group = b->id_group;
+        MaxArticleID = std::max(MaxArticleID, a->Fid);
+    }
+
+    // Files of the first format are upgraded at once, with exactly the
+    // records read from them.
+    if (problem.isEmpty() && !list.empty() && list.back()->SavedVersion == 1) {
+        try {
+            SaveListToFileByte(file, list);
+        } catch (const EVelmarError& e) {
+            problem = QStringLiteral("%1: could not upgrade the file: %2").arg(file, e.message());
+        }
+    }
+
+    allarticles.reserve(allarticles.size() + list.size());
+    for (auto& a : list) allarticles.push_back(std::move(a));
+    return problem;
+}
+
+void TCorpus::SaveBook(qint32 idb) {
+    const QString file = bookCacheFile(idb);
+    if (m_unreadableBooks.contains(idb))
+        throw EFileError(QStringLiteral("%1 was not read completely at start; it is left as it is "
+                                        "so that the articles not loaded are not lost")
+                             .arg(file));
+    TStream f;
+    qint32 count = 0;
+    for (const auto& a : allarticles) count += a->id_book == idb;
+    WriteInteger(f, count);
+    for (const auto& a : allarticles)
+        if (a->id_book == idb) a->WriteByte(f);
+    QDir().mkpath(folders.data());
+    writeFileAtomically(file, f.data());
+}
+
+void TCorpus::SaveAllBooks() {
+    for (qint32 id : combo2idbook)
+        if (id > 0) SaveBook(id);
+}
+
+TZvSearchArticle* TCorpus::GetArticleByID(qint32 id) const {
+    for (const auto& a : allarticles)
+        if (a->Fid == id) return a.get();
+    return nullptr;
+}
+
+std::unique_ptr<TZvSearchArticle> TCorpus::GetArticleCopyByID(qint32 id) const {
+    TZvSearchArticle* shared = GetArticleByID(id);
+    if (!shared) return nullptr;
+    auto copy = std::make_unique<TZvSearchArticle>();
+    shared->MakeCopy(*copy);
+    return copy;
+}
+
+TZvSearchArticle* TCorpus::GetArticleByWikiName(const QString& wikiname) {
+    QString name = wikiname.trimmed();
+    name.replace(u' ', u'_');
+    const QString quote = QStringLiteral("%22");
+    for (const auto& a : allarticles) {
+        if (a->realWikiArticleName.isEmpty()) {
+            a->realWikiArticleName = a->wikititle.trimmed();
+            a->realWikiArticleName.replace(u' ', u'_');
+        }
+        if (a->realWikiArticleName.contains(quote)) a->realWikiArticleName.replace(quote, QStringLiteral("\""));
+        if (a->realWikiArticleName == name) return a.get();
+    }
+    return nullptr;
+}
+
+QString TCorpus::getwikiarticleWWWname(qint32 id) const {
+    const TZvSearchArticle* a = GetArticleByID(id);
+    return a ? a->GetWikiArticleName(false) : QString();
+}
+
+void TCorpus::RefreshArticle(qint32 id) {
+    TZvSearchArticle* a = GetArticleByID(id);
+    if (!a) return;
+    if (HasDBMode && database) database->LoadArticle(*a);
+    SaveBook(a->id_book);
+}
+
+void TCorpus::UpdateTextToDB(TZvSearchArticle& a) { RefreshArticle(a.Fid); }
+
+void TCorpus::UpdateXMLToDB(TZvSearchArticle& a) {
+    a.UpdateLinksToFile(*this);
+    RefreshArticle(a.Fid);
+}
+
+// --- index articles ---
+
+namespace {
+
+QString latinUpper(QString s) {
+    for (QChar& c : s)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 0x20);
+    return s;
+}
+
+const QString kArtlistHeader = QStringLiteral("id;artname;artstatus;shablon");
+
+}  // namespace
+
+QString TCorpus::loadIndexArticlesFromFile() {
+    const QString file = folders.data() + QStringLiteral("artlist.txt");
+    QStringList lines;
+    try {
+        lines = loadStringList(file);
+    } catch (const EFileError& e) {
+        return e.message() + QStringLiteral(" (the list of encyclopedia titles stays empty)");
+    }
+    QStringList problems;
+    for (int i = 1; i < lines.size(); ++i) {
+        QString rest = lines[i];
+        if (rest.trimmed().isEmpty()) continue;
+        bool ok = false;
+        const QString idText = GetNextCSVVal(rest);
+        const qint32 id = idText.trimmed().toInt(&ok);
+        if (!ok) {
+            problems << QStringLiteral("%1, line %2: '%3' is not a valid id; the line is skipped")
+                            .arg(file)
+                            .arg(i + 1)
+                            .arg(idText);
+            continue;
+        }
+        auto a = std::make_unique<TZvSearchArticle>(id);
+        a->id_book = -1;
+        a->wikititle = GetNextCSVVal(rest);
+        a->id_par = GetNextCSVVal(rest);
+        a->parname = GetNextCSVVal(rest);
+        all_index_articles.push_back(std::move(a));
+    }
+    return problems.join(u'\n');
+}
+
+TZvSearchArticle* TCorpus::GetIndexArticleByName(const QString& s) const {
+    const QString key = latinUpper(s);
+    for (const auto& a : all_index_articles)
+        if (latinUpper(a->wikititle) == key) return a.get();
+    return nullptr;
+}
+
+TZvSearchArticle* TCorpus::GetIndexArticleByID(qint32 id) const {
+    for (const auto& a : all_index_articles)
+        if (a->Fid == id) return a.get();
+    return nullptr;
+}
+
+qint32 TCorpus::GetMaxIndexArticle() const {
+    qint32 m = 0;
+    for (const auto& a : all_index_articles) m = std::max(m, a->Fid);
+    return m;
+}
+
+TZvSearchArticle* TCorpus::InsertNewIndexArticle(const QString& s) {
+    const bool db = HasDBMode && database;
+    auto a = std::make_unique<TZvSearchArticle>(db ? database->InsertIndexArticle(s) : GetMaxIndexArticle() + 1);
+    a->id_book = -1;
+    a->wikititle = s;
+    a->id_par = QStringLiteral("1");
+    a->parname = QStringLiteral("0");
+    all_index_articles.push_back(std::move(a));
+    if (!db) SaveAllIndexArticles();
+    return all_index_articles.back().get();
+}
+
+void TCorpus::UpdateIndexArticle(TZvSearchArticle& art) {
+    if (HasDBMode && database)
+        database->UpdateIndexArticle(art.Fid, art.wikititle, art.id_par);
+    else
+        SaveAllIndexArticles();
+}
+
+void TCorpus::SaveAllIndexArticles() const {
+    QStringList lines{kArtlistHeader};
+    for (const auto& a : all_index_articles)
+        lines << QString::number(a->Fid) + u';' + a->wikititle + u';' + a->id_par + u';' + a->parname;
+    QDir().mkpath(folders.data());
+    saveStringList(lines, folders.data() + QStringLiteral("artlist.txt"));
+}
+
+// --- link types ---
+
+void TCorpus::LoadLinkTypes() {
+    const QString file = folders.selfdata() + QStringLiteral("linktypes.txt");
+    if (!QFileInfo::exists(file)) {
+        linktypes = QStringList{QString()};
+        SaveLinkTypes();
+        return;
+    }
+    linktypes = loadStringList(file);
+    if (linktypes.isEmpty()) linktypes << QString();  // type numbers start at 1
+}
+
+void TCorpus::SaveLinkTypes() const {
+    QDir().mkpath(folders.selfdata());
+    saveStringList(linktypes, folders.selfdata() + QStringLiteral("linktypes.txt"));
+}
+
+}  // namespace velmar

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "corpus/article.h"
+#include "corpus/book.h"
+#include "corpus/home_folders.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace velmar {
+
+class TEditorialDatabase;
+
+// The corpus of one program folder: the catalogue of groups and books, every
+// loaded article, the index articles and the link types. Everything that the
+// original program kept in globals lives here, under the same names, so that
+// tests can build several independent corpora.
+class TCorpus {
+public:
+    explicit TCorpus(const QString& programFolder);
+    ~TCorpus();
+    TCorpus(const TCorpus&) = delete;
+    TCorpus& operator=(const TCorpus&) = delete;
+
+    THomeFolders folders;
+
+    // Catalogue.
+    std::array<std::unique_ptr<TZvSearchBook>, 101> books;  // by id; 0 and unlisted ids empty
+    QList<qint32> combo2idbook;                             // book ids in catalogue order
+    QList<TGroupItem> groups;                               // group k is groups[k - 1]
+    qint32 MaxBookID = 0;
+
+    // Articles.
+    TRecordList<TZvSearchArticle> allarticles;
+    TRecordList<TZvSearchArticle> all_index_articles;
+    qint32 MaxArticleID = 0;
+
+    QStringList linktypes;  // index = link type number; "" marks a deleted type
+
+    // Editors' database; null for a reader's installation.
+    bool HasDBMode = false;
+    TEditorialDatabase* database = nullptr;
+
+    // Shows a message to the user (a message box in the desktop program).
+    std::function<void(const QString&)> ShowMessage;
+
+    // --- catalogue ---
+    // Fills groups and books from groups.txt and books.txt (or the database)
+    // and each book's article lists. Throws EConvertError naming the file and
+    // line for a malformed line; the catalogue stays as far as it got.
+    void LoadData2ComboBook();
+    TZvSearchBook* book(qint32 id) const;
+    // Position of book id in catalogue order; 0 when not listed.
+    int idbook2combo(qint32 id) const;
+    // A random article id; 1 when that fails.
+    qint32 GetRandomArticleID() const;
+    // Gives every listed book the rank of the last publisher in izdorder that
+    // its publisher text contains; unmatched books keep their rank.
+    void ApplyPublisherOrder(const QStringList& izdorder);
+
+    // --- articles ---
+    // Loads every listed book and the index articles. Loading goes on past a
+    // book that cannot be read; the returned messages name each problem.
+    QStringList LoadAllBooks();
+    // Loads one book's cache file; a missing file loads nothing. Returns the
+    // problem met, or an empty string.
+    QString LoadBook(qint32 idb);
+    // Writes the articles of book idb, in allarticles order, to its cache
+    // file. Refuses (EFileError) a book whose file could not be read whole,
+    // so the articles that were not loaded are never lost.
+    void SaveBook(qint32 idb);
+    void SaveAllBooks();
+    QString bookCacheFile(qint32 idb) const;
+    bool bookUnreadable(qint32 idb) const { return m_unreadableBooks.contains(idb); }
+
+    TZvSearchArticle* GetArticleByID(qint32 id) const;
+    // A copy the caller owns (MakeCopy), or null.
+    std::unique_ptr<TZvSearchArticle> GetArticleCopyByID(qint32 id) const;
+    TZvSearchArticle* GetArticleByWikiName(const QString& wikiname);
+    QString getwikiarticleWWWname(qint32 id) const;
+
+    // Reloads an article from the database (editor mode) and rewrites its
+    // book's cache file.
+    void RefreshArticle(qint32 id);
+    // Store an edited article: the database when there is one, then the
+    // cache file of its book.
+    void UpdateTextToDB(TZvSearchArticle& a);
+    void UpdateXMLToDB(TZvSearchArticle& a);
+
+    // --- index articles ---
+    TZvSearchArticle* GetIndexArticleByName(const QString& s) const;
+    TZvSearchArticle* GetIndexArticleByID(qint32 id) const;
+    qint32 GetMaxIndexArticle() const;
+    TZvSearchArticle* InsertNewIndexArticle(const QString& s);
+    void UpdateIndexArticle(TZvSearchArticle& art);
+    void SaveAllIndexArticles() const;
+
+    // --- link types ---
+    // Loads selfdata/linktypes.txt, creating it with one empty line when missing.
+    void LoadLinkTypes();
+    void SaveLinkTypes() const;
+
+    void showMessage(const QString& text) const;
+
+private:
+    QString loadIndexArticlesFromFile();
+
+    QSet<qint32> m_unreadableBooks;
+};
+
+// Appends text to the accumulator of the book's group (1 to 6); a book of
+// another group adds nothing.
+void CollectByBookId(const TCorpus& corpus, qint32 idbook, const QString& text,
+                     std::array<QString, 6>& byGroup);
+
+}  // namespace velmar

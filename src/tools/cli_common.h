@@ -1,0 +1,43 @@
+#pragma once
+
+#include "corpus/corpus.h"
+
+#include <QJsonDocument>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace velmar::cli {
+
+// Exit codes: 0 success, 1 failure, 2 bad input (unknown id, missing home,
+// wrong arguments).
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitBadInput = 2;
+
+struct Invocation {
+    QString home;       // program folder with trailing "/"
+    QStringList args;   // the command and its arguments
+};
+
+// Prints to stdout/stderr in UTF-8.
+void out(const QString& text);
+void err(const QString& text);
+void printJson(const QJsonDocument& doc);
+
+// A corpus of the home with its catalogue and every book loaded; problems
+// met while loading are printed to stderr. Throws CliError when the home has
+// no data folder.
+std::unique_ptr<TCorpus> loadHome(const QString& home);
+
+struct CliError {
+    int exitCode;
+    QString message;
+};
+
+int runInfo(const Invocation& inv);
+int runArticle(const Invocation& inv);
+int runBenchLoad(const Invocation& inv);
+
+}  // namespace velmar::cli

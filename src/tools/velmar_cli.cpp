@@ -1,0 +1,77 @@
+// velmar-cli: the command-line face of the reader's logic.
+#include "common/errors.h"
+#include "corpus/home_folders.h"
+#include "tools/cli_common.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+#include <map>
+
+using namespace velmar;
+using namespace velmar::cli;
+
+namespace {
+
+const char* kUsage =
+    "usage: velmar-cli [--home DIR] COMMAND [ARGS]\n"
+    "\n"
+    "The home is the program folder (with data/ inside); without --home it is\n"
+    "$VELMAR_HOME, else the folder of this executable.\n"
+    "\n"
+    "commands:\n"
+    "  info                 groups, books and article counts of the home, as JSON\n"
+    "  article ID           every stored field of one article, as JSON\n"
+    "  bench load [--size-mb N] [--runs N] [--keep DIR]\n"
+    "                       time LoadAllBooks on a synthetic corpus of N MB\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+
+    QString homeArg;
+    for (qsizetype i = 0; i < args.size();) {
+        if (args[i] == QLatin1String("--home")) {
+            if (i + 1 >= args.size()) {
+                err(QStringLiteral("velmar-cli: --home needs a folder"));
+                return kExitBadInput;
+            }
+            homeArg = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i].startsWith(QLatin1String("--home="))) {
+            homeArg = args[i].mid(7);
+            args.remove(i);
+        } else {
+            ++i;
+        }
+    }
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("help")) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? kExitBadInput : kExitOk;
+    }
+
+    const std::map<QString, std::function<int(const Invocation&)>> commands = {
+        {QStringLiteral("info"), runInfo},
+        {QStringLiteral("article"), runArticle},
+        {QStringLiteral("bench"), runBenchLoad},
+    };
+    const auto cmd = commands.find(args[0]);
+    if (cmd == commands.end()) {
+        err(QStringLiteral("velmar-cli: unknown command '%1'").arg(args[0]));
+        std::fputs(kUsage, stderr);
+        return kExitBadInput;
+    }
+
+    const Invocation inv{resolveHome(homeArg, QCoreApplication::applicationDirPath()), args};
+    try {
+        return cmd->second(inv);
+    } catch (const CliError& e) {
+        err(QStringLiteral("velmar-cli: ") + e.message);
+        return e.exitCode;
+    } catch (const EVelmarError& e) {
+        err(QStringLiteral("velmar-cli: ") + e.message());
+        return kExitFailure;
+    }
+}
