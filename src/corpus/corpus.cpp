@@ -55,6 +55,27 @@ QStringList TCorpus::LoadAllBooks() {
     return problems;
 }
 
+namespace {
+
+// Short fields repeat from article to article (book title, publisher, editor,
+// letter writers); sharing one copy keeps the loaded corpus small. Comparing
+// with the neighbour is enough for the order in which books are kept.
+void shareRepeatedStrings(TZvSearchArticle& a, const TZvSearchArticle* prev, const TZvSearchBook* b) {
+    if (b && a.bookname == b->bookname) a.bookname = b->bookname;
+    if (b && a.izdat == b->bookizd) a.izdat = b->bookizd;
+    if (!prev) return;
+    for (QString TZvSearchArticle::*field :
+         {&TZvSearchArticle::bookname, &TZvSearchArticle::izdat, &TZvSearchArticle::username,
+          &TZvSearchArticle::letterfrom, &TZvSearchArticle::letterto, &TZvSearchArticle::letterfromaddr,
+          &TZvSearchArticle::lettertoaddr, &TZvSearchArticle::letterizd}) {
+        QString& s = a.*field;
+        const QString& p = prev->*field;
+        if (!s.isEmpty() && !s.isSharedWith(p) && s == p) s = p;
+    }
+}
+
+}  // namespace
+
 QString TCorpus::LoadBook(qint32 idb) {
     const QString file = bookCacheFile(idb);
     m_unreadableBooks.remove(idb);
@@ -75,10 +96,14 @@ QString TCorpus::LoadBook(qint32 idb) {
         m_unreadableBooks.insert(idb);
     }
 
+    const TZvSearchArticle* prev = nullptr;
     for (const auto& a : list) {
+        const TZvSearchBook* b = book(a->id_book);
         // An article of a book the catalogue does not list keeps its stored group.
-        if (const TZvSearchBook* b = book(a->id_book)) a->id_group = b->id_group;
+        if (b) a->id_group = b->id_group;
         MaxArticleID = std::max(MaxArticleID, a->Fid);
+        shareRepeatedStrings(*a, prev, b);
+        prev = a.get();
     }
 
     // Files of the first format are upgraded at once, with exactly the

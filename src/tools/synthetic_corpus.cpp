@@ -99,9 +99,19 @@ qint64 writeSyntheticHome(const QString& home, qint64 targetBytes, quint32 seed)
             a->realWikiArticleName = a->GetWikiArticleName(false);
             a->parcont1 = text.paragraph(text.uniform(200, 1000));
             a->versiondate = 39000 + text.uniform(0, 3000);
+            a->izdat = QStringLiteral("Издательство");
+            a->username = QStringLiteral("Редактор%1").arg(text.uniform(1, 5));
+            a->lastcheck = 44000 + text.uniform(0, 900);
+            if (group == 2 || group == 4) {
+                a->letterfrom = QStringLiteral("Анна Тарвен");
+                a->letterto = QStringLiteral("Мария Тарвен");
+                a->letterdate = a->id_par;
+            }
             if (text.chance(0.2)) {
                 a->comments = text.paragraph(120);
                 a->commentsdate = 40000.5;
+                a->otherdataxml = QStringLiteral("<comments>") + CombineChangeDate(a->commentsdate) +
+                                  a->comments + QStringLiteral("</comments>\r\n");
             }
             for (int w = 0, n = text.uniform(20, 120), id = 0; w < n; ++w)
                 a->wrds2 << (id += text.uniform(1, 50));
