@@ -138,8 +138,17 @@ void TCorpus::SaveBook(qint32 idb) {
 }
 
 void TCorpus::SaveAllBooks() {
-    for (qint32 id : combo2idbook)
-        if (id > 0) SaveBook(id);
+    // Every book that can be saved is saved; the ones refused are named after.
+    QStringList refused;
+    for (qint32 id : combo2idbook) {
+        if (id <= 0) continue;
+        try {
+            SaveBook(id);
+        } catch (const EVelmarError& e) {
+            refused << e.message();
+        }
+    }
+    if (!refused.isEmpty()) throw EFileError(refused.join(u'\n'));
 }
 
 TZvSearchArticle* TCorpus::GetArticleByID(qint32 id) const {

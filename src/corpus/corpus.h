@@ -74,6 +74,8 @@ public:
     // file. Refuses (EFileError) a book whose file could not be read whole,
     // so the articles that were not loaded are never lost.
     void SaveBook(qint32 idb);
+    // Saves every listed book; throws EFileError naming the books it could
+    // not save, after saving the others.
     void SaveAllBooks();
     QString bookCacheFile(qint32 idb) const;
     bool bookUnreadable(qint32 idb) const { return m_unreadableBooks.contains(idb); }

@@ -15,6 +15,7 @@ struct THomeFolders {
     QString reservedata() const { return program + QStringLiteral("reservedata/"); }
     QString scans() const { return program + QStringLiteral("images/scans/"); }
     QString eng() const { return data() + QStringLiteral("eng/"); }
+    QString idx() const { return data() + QStringLiteral("idx/"); }
     QString settingsFile() const { return program + QStringLiteral("settings.ini"); }
 };
 

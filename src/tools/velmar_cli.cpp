@@ -22,6 +22,13 @@ const char* kUsage =
     "commands:\n"
     "  info                 groups, books and article counts of the home, as JSON\n"
     "  article ID           every stored field of one article, as JSON\n"
+    "  words [--dup] [--search] [--case] [--keep-braces] TEXT\n"
+    "                       the words of TEXT as the tokenizer splits them, one a line\n"
+    "  reindex              rebuild the word index and every book's word list\n"
+    "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
+    "                       the HTML of the word index page\n"
+    "  word-articles WORD [--groups 1,2,...]\n"
+    "                       ids of the articles that hold WORD, in corpus order\n"
     "  bench load [--size-mb N] [--runs N] [--keep DIR]\n"
     "                       time LoadAllBooks on a synthetic corpus of N MB\n";
 
@@ -56,6 +63,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("info"), runInfo},
         {QStringLiteral("article"), runArticle},
         {QStringLiteral("bench"), runBenchLoad},
+        {QStringLiteral("words"), runWords},
+        {QStringLiteral("reindex"), runReindex},
+        {QStringLiteral("index-page"), runIndexPage},
+        {QStringLiteral("word-articles"), runWordArticles},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {
