@@ -21,7 +21,7 @@ QDateTime DateTimeToQDateTime(TDateTime value) {
     qint64 days = qint64(whole);
     if (ms >= kMsPerDay) {  // rounding reached the next midnight
         ms -= kMsPerDay;
-        days += value < 0 ? -1 : 1;
+        days += 1;  // the fraction counts forward from the day's midnight, also before 1899
     }
     const QDate date = epoch().addDays(days);
     if (!date.isValid() || date.year() < 1 || date.year() > 9999) return {};

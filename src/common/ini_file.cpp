@@ -49,7 +49,7 @@ bool parseDelphiInt(QStringView text, int& out) {
         base = 16;
         t = t.sliced(2);
     }
-    if (t.isEmpty()) return false;
+    if (t.isEmpty() || t.front() == u'-' || t.front() == u'+') return false;
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok, base);
     if (!ok) return false;
@@ -88,9 +88,9 @@ void TIniFile::fromText(const QString& text) {
         }
         const qsizetype eq = raw.indexOf(u'=');
         if (eq > 0 && !t.startsWith(u';') && !raw.left(eq).trimmed().isEmpty()) {
-            m_sections.back().lines.push_back(Line{raw.left(eq).trimmed(), raw.mid(eq + 1)});
+            m_sections.back().lines.push_back(Line{raw.left(eq).trimmed(), raw.mid(eq + 1), raw});
         } else {
-            m_sections.back().lines.push_back(Line{QString(), raw});
+            m_sections.back().lines.push_back(Line{QString(), raw, raw});
         }
     }
 }
@@ -100,7 +100,7 @@ QString TIniFile::toText() const {
     for (const Section& s : m_sections) {
         if (!s.name.isEmpty()) out += u'[' + s.name + QLatin1String("]\r\n");
         for (const Line& l : s.lines) {
-            out += l.key.isEmpty() ? l.value : l.key + u'=' + l.value;
+            out += !l.raw.isNull() ? l.raw : l.key + u'=' + l.value;
             out += QLatin1String("\r\n");
         }
     }
@@ -160,6 +160,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     for (Line& l : s.lines) {
         if (!l.key.isEmpty() && sameName(l.key, key)) {
             l.value = quoteIfNeeded(value);
+            l.raw = QString();  // written anew
             return;
         }
     }
@@ -168,7 +169,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     while (pos != s.lines.begin() && std::prev(pos)->key.isEmpty() &&
            std::prev(pos)->value.trimmed().isEmpty())
         --pos;
-    s.lines.insert(pos, Line{key, quoteIfNeeded(value)});
+    s.lines.insert(pos, Line{key, quoteIfNeeded(value), QString()});
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {

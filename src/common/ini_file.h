@@ -46,7 +46,8 @@ public:
 private:
     struct Line {
         QString key;    // empty for a comment or blank line
-        QString value;  // raw text after "=", or the whole raw line
+        QString value;  // text after "="
+        QString raw;    // the line as read; null once the program writes the key
     };
     struct Section {
         QString name;  // empty for lines before the first header

@@ -24,14 +24,18 @@ Bom detectBom(QByteArrayView b) {
 
 QString decodeWithBom(QByteArrayView b, Bom bom) {
     switch (bom) {
-        case Bom::Utf8:
-            return QString::fromUtf8(b.sliced(3));
+        // The mark itself is skipped here; a second U+FEFF after it is text
+        // and must survive, hence ConvertInitialBom.
+        case Bom::Utf8: {
+            QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            return dec(b.sliced(3));
+        }
         case Bom::Utf16LE: {
-            QStringDecoder dec(QStringDecoder::Utf16LE);
+            QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
             return dec(b.sliced(2));
         }
         case Bom::Utf16BE: {
-            QStringDecoder dec(QStringDecoder::Utf16BE);
+            QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
             return dec(b.sliced(2));
         }
         case Bom::None:

@@ -141,11 +141,9 @@ void TZvParameters::SaveToIni(TIniFile& ini) const {
 }
 
 void TZvParameters::CheckPathForExist(QString& path, const QString& replacement) {
-    if (!path.isEmpty() && QFileInfo(path).isDir()) {
-        if (!path.endsWith(u'/') && !path.endsWith(QDir::separator())) path += u'/';
-        return;
-    }
-    path = replacement;
+    if (path.isEmpty() || !QFileInfo(path).isDir()) path = replacement;
+    // The folder is always kept with its trailing delimiter, also the replacement.
+    if (!path.isEmpty() && !path.endsWith(u'/') && !path.endsWith(QDir::separator())) path += u'/';
 }
 
 bool IsEditorAccessCode(const QString& buttonaccesscode) {

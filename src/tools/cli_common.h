@@ -38,7 +38,7 @@ struct CliError {
 
 int runInfo(const Invocation& inv);
 int runArticle(const Invocation& inv);
-int runBenchLoad(const Invocation& inv);
+int runBench(const Invocation& inv);
 int runWords(const Invocation& inv);
 int runReindex(const Invocation& inv);
 int runIndexPage(const Invocation& inv);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
 #include <random>
 
 namespace velmar::cli {
@@ -17,19 +18,31 @@ constexpr int kBooks = 60;
 
 class TextMaker {
 public:
-    explicit TextMaker(quint32 seed) : m_rng(seed) {}
+    explicit TextMaker(quint32 seed) : m_rng(seed) {
+        // A vocabulary drawn with Zipf's law, as words are in real text.
+        static const char16_t* kSyllables[] = {u"ра", u"зу", u"ме", u"ни", u"по", u"ст", u"ве", u"ли",
+                                               u"ко", u"го", u"сло", u"во", u"же", u"ёт", u"да", u"ны",
+                                               u"при", u"ход", u"свет", u"мир", u"ка", u"ту", u"об", u"ще"};
+        constexpr int kVocabulary = 120000;
+        m_vocabulary.reserve(kVocabulary);
+        m_cumulative.reserve(kVocabulary);
+        double sum = 0;
+        for (int i = 0; i < kVocabulary; ++i) {
+            QString w;
+            for (int k = uniform(1, 5); k > 0; --k) w += QString::fromUtf16(kSyllables[uniform(0, 23)]);
+            m_vocabulary.push_back(w);
+            sum += 1.0 / (i + 1);
+            m_cumulative.push_back(sum);
+        }
+    }
 
     int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
 
     QString word() {
-        static const char16_t* kSyllables[] = {u"ра", u"зу", u"ме", u"ни", u"по", u"ст", u"ве",
-                                               u"ли", u"ко", u"го", u"сло", u"во", u"же", u"ёт",
-                                               u"да", u"ны", u"при", u"ход", u"свет", u"мир"};
-        QString w;
-        const int n = uniform(1, 4);
-        for (int i = 0; i < n; ++i) w += QString::fromUtf16(kSyllables[uniform(0, 19)]);
-        return w;
+        const double x = std::uniform_real_distribution<double>(0, m_cumulative.back())(m_rng);
+        const auto it = std::lower_bound(m_cumulative.begin(), m_cumulative.end(), x);
+        return m_vocabulary[size_t(std::min<std::ptrdiff_t>(it - m_cumulative.begin(), m_cumulative.size() - 1))];
     }
 
     // About `chars` characters of paragraphs with the markup of real articles.
@@ -57,11 +70,13 @@ public:
 
 private:
     std::mt19937 m_rng;
+    std::vector<QString> m_vocabulary;
+    std::vector<double> m_cumulative;
 };
 
 }  // namespace
 
-qint64 writeSyntheticHome(const QString& home, qint64 targetBytes, quint32 seed) {
+SyntheticResult writeSyntheticHome(const QString& home, SyntheticSize size, quint32 seed) {
     TCorpus corpus(home);
     QDir().mkpath(corpus.folders.data());
     TextMaker text(seed);
@@ -77,15 +92,17 @@ qint64 writeSyntheticHome(const QString& home, qint64 targetBytes, quint32 seed)
         books << QStringLiteral("%1;Книга %1;К%1;Издательство;%1;%2").arg(b).arg((b - 1) % 6 + 1);
     saveStringList(books, corpus.folders.data() + QStringLiteral("books.txt"));
 
-    const qint64 perBook = targetBytes / kBooks;
-    qint64 total = 0;
+    const qint64 bytesPerBook = size.cacheBytes > 0 ? size.cacheBytes / kBooks : std::numeric_limits<qint64>::max();
+    const qint64 charsPerBook = size.textChars > 0 ? size.textChars / kBooks : std::numeric_limits<qint64>::max();
+    SyntheticResult result;
     qint32 nextId = 1;
     for (int b = 1; b <= kBooks; ++b) {
         TRecordList<TZvSearchArticle> list;
         TStream f;
         const int group = (b - 1) % 6 + 1;
         qint64 bookBytes = 4;
-        for (int order = 1; bookBytes < perBook; ++order) {
+        qint64 bookChars = 0;
+        for (int order = 1; bookBytes < bytesPerBook && bookChars < charsPerBook; ++order) {
             auto a = std::make_unique<TZvSearchArticle>(nextId++);
             a->id_book = b;
             a->id_order = order;
@@ -118,12 +135,16 @@ qint64 writeSyntheticHome(const QString& home, qint64 targetBytes, quint32 seed)
             const qint64 before = f.size();
             a->WriteByte(f);
             bookBytes += f.size() - before;
+            bookChars += a->parcont1.size();
             list.push_back(std::move(a));
         }
+        result.articles += qint64(list.size());
+        result.textChars += bookChars;
         SaveListToFileByte(corpus.bookCacheFile(b), list);
-        total += QFileInfo(corpus.bookCacheFile(b)).size();
+        result.cacheBytes += QFileInfo(corpus.bookCacheFile(b)).size();
     }
-    return total;
+    saveStringList({QStringLiteral("id;artname;artstatus;shablon")}, corpus.folders.data() + QStringLiteral("artlist.txt"));
+    return result;
 }
 
 }  // namespace velmar::cli

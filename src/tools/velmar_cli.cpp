@@ -29,8 +29,8 @@ const char* kUsage =
     "                       the HTML of the word index page\n"
     "  word-articles WORD [--groups 1,2,...]\n"
     "                       ids of the articles that hold WORD, in corpus order\n"
-    "  bench load [--size-mb N] [--runs N] [--keep DIR]\n"
-    "                       time LoadAllBooks on a synthetic corpus of N MB\n";
+    "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
+    "                       benchmarks on a synthetic corpus (medians of the runs)\n";
 
 }  // namespace
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const Invocation&)>> commands = {
         {QStringLiteral("info"), runInfo},
         {QStringLiteral("article"), runArticle},
-        {QStringLiteral("bench"), runBenchLoad},
+        {QStringLiteral("bench"), runBench},
         {QStringLiteral("words"), runWords},
         {QStringLiteral("reindex"), runReindex},
         {QStringLiteral("index-page"), runIndexPage},

@@ -1,0 +1,204 @@
+// velmar-cli bench: speed and memory of the corpus loader, the tokenizer and
+// the word index, on a synthetic corpus (the same for the same seed).
+#include "search/reindex.h"
+#include "search/tokenizer.h"
+#include "search/word_index.h"
+#include "tools/cli_common.h"
+#include "tools/synthetic_corpus.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+
+namespace velmar::cli {
+
+namespace {
+
+constexpr quint32 kSeed = 20261212;
+
+// Resident memory of this process in bytes (Linux).
+qint64 residentBytes() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : -1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs body `runs` times (prepare before each run, untimed); median seconds.
+double medianSeconds(int runs, const std::function<void()>& prepare, const std::function<void()>& body) {
+    std::vector<double> seconds;
+    for (int r = 0; r < runs; ++r) {
+        if (prepare) prepare();
+        QElapsedTimer t;
+        t.start();
+        body();
+        seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    return median(seconds);
+}
+
+QString mb(double bytes) { return QString::number(bytes / (1 << 20), 'f', 1); }
+
+struct Options {
+    QString what;
+    qint64 sizeMb = 0;
+    qint64 chars = 0;
+    int runs = 5;
+    QString keep;
+};
+
+Options parse(const Invocation& inv) {
+    const QString usage = QStringLiteral(
+        "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]");
+    QStringList a = inv.args.mid(1);
+    if (a.isEmpty()) throw CliError{kExitBadInput, usage};
+    Options o;
+    o.what = a.takeFirst();
+    while (!a.isEmpty()) {
+        const QString opt = a.takeFirst();
+        if (a.isEmpty()) throw CliError{kExitBadInput, usage};
+        const QString val = a.takeFirst();
+        bool ok = true;
+        if (opt == QLatin1String("--size-mb"))
+            o.sizeMb = val.toLongLong(&ok);
+        else if (opt == QLatin1String("--chars"))
+            o.chars = val.toLongLong(&ok);
+        else if (opt == QLatin1String("--runs"))
+            o.runs = val.toInt(&ok);
+        else if (opt == QLatin1String("--keep"))
+            o.keep = val;
+        else
+            throw CliError{kExitBadInput, usage};
+        if (!ok) throw CliError{kExitBadInput, usage};
+    }
+    if (o.runs <= 0 || o.sizeMb < 0 || o.chars < 0) throw CliError{kExitBadInput, usage};
+    return o;
+}
+
+SyntheticResult makeHome(const QString& home, const Options& o, SyntheticSize fallback) {
+    SyntheticSize size{o.sizeMb << 20, o.chars};
+    if (size.cacheBytes == 0 && size.textChars == 0) size = fallback;
+    const SyntheticResult r = writeSyntheticHome(home, size, kSeed);
+    out(QStringLiteral("synthetic corpus: %1 articles, %2 M characters of text, %3 MB of cache files")
+            .arg(r.articles)
+            .arg(double(r.textChars) / 1e6, 0, 'f', 1)
+            .arg(mb(double(r.cacheBytes))));
+    return r;
+}
+
+std::unique_ptr<TCorpus> openCorpus(const QString& home) {
+    auto c = std::make_unique<TCorpus>(home);
+    c->LoadData2ComboBook();
+    c->LoadAllBooks();
+    return c;
+}
+
+int benchLoad(const QString& home, const Options& o) {
+    const SyntheticResult r = makeHome(home, o, {120ll << 20, 0});
+    // Memory: the first load in this process, against the resident size before it.
+    const qint64 before = residentBytes();
+    qint64 loaded = 0;
+    {
+        auto c = openCorpus(home);
+        loaded = residentBytes() - before;
+    }
+    std::unique_ptr<TCorpus> c;
+    const double s = medianSeconds(
+        o.runs,
+        [&] {
+            c = std::make_unique<TCorpus>(home);
+            c->LoadData2ComboBook();
+        },
+        [&] { c->LoadAllBooks(); });
+    out(QStringLiteral("LoadAllBooks: median %1 s of %2 runs, %3 MB/s")
+            .arg(s, 0, 'f', 3)
+            .arg(o.runs)
+            .arg(double(r.cacheBytes) / (1 << 20) / s, 0, 'f', 0));
+    out(QStringLiteral("memory of the loaded corpus: %1 MB, %2 x the cache size")
+            .arg(mb(double(loaded)))
+            .arg(double(loaded) / double(r.cacheBytes), 0, 'f', 2));
+    return kExitOk;
+}
+
+int benchTokenize(const QString& home, const Options& o) {
+    makeHome(home, o, {0, 30'000'000});
+    auto c = openCorpus(home);
+    qint64 chars = 0;
+    for (const auto& a : c->allarticles) chars += a->parcont1.size();
+    qint64 words = 0;
+    const double s = medianSeconds(o.runs, nullptr, [&] {
+        words = 0;
+        for (const auto& a : c->allarticles)
+            words += GetWords(a->parcont1, {.dup = true, .ignore_braces = true}).size();
+    });
+    out(QStringLiteral("GetWords (as reindexing calls it): median %1 s of %2 runs for %3 MB of UTF-16 text, %4 MB/s")
+            .arg(s, 0, 'f', 3)
+            .arg(o.runs)
+            .arg(mb(double(chars) * 2))
+            .arg(double(chars) * 2 / (1 << 20) / s, 0, 'f', 0));
+    return kExitOk;
+}
+
+int benchReindex(const QString& home, const Options& o) {
+    makeHome(home, o, {0, 30'000'000});
+    std::unique_ptr<TCorpus> c;
+    TWordsIndex index;
+    QString message;
+    const double s = medianSeconds(o.runs, [&] { c = openCorpus(home); }, [&] { message = FullReindex(*c, index); });
+    out(QStringLiteral("full reindex (index and cache files saved): median %1 s of %2 runs; %3")
+            .arg(s, 0, 'f', 2)
+            .arg(o.runs)
+            .arg(message));
+    return kExitOk;
+}
+
+int benchIndexLoad(const QString& home, const Options& o) {
+    makeHome(home, o, {0, 30'000'000});
+    {
+        auto c = openCorpus(home);
+        TWordsIndex index;
+        FullReindex(*c, index);
+    }
+    const auto c = openCorpus(home);
+    const qint64 before = residentBytes();
+    qint64 memory = 0;
+    {
+        TWordsIndex index;
+        index.LoadIndexFromDir(c->folders.idx());
+        memory = residentBytes() - before;
+    }
+    std::unique_ptr<TWordsIndex> index;
+    const double s = medianSeconds(
+        o.runs, [&] { index = std::make_unique<TWordsIndex>(); },
+        [&] { index->LoadIndexFromDir(c->folders.idx()); });
+    out(QStringLiteral("LoadIndexFromDir: median %1 s of %2 runs, %3 words, %4 MB in memory")
+            .arg(s, 0, 'f', 3)
+            .arg(o.runs)
+            .arg(index->wordCount())
+            .arg(mb(double(memory))));
+    return kExitOk;
+}
+
+}  // namespace
+
+int runBench(const Invocation& inv) {
+    const Options o = parse(inv);
+    QTemporaryDir tmp;
+    const QString home = o.keep.isEmpty() ? tmp.path() : o.keep;
+    if (o.what == QLatin1String("load")) return benchLoad(home, o);
+    if (o.what == QLatin1String("tokenize")) return benchTokenize(home, o);
+    if (o.what == QLatin1String("reindex")) return benchReindex(home, o);
+    if (o.what == QLatin1String("index-load")) return benchIndexLoad(home, o);
+    throw CliError{kExitBadInput, QStringLiteral("unknown benchmark '%1'").arg(o.what)};
+}
+
+}  // namespace velmar::cli
