@@ -74,6 +74,7 @@ void TZvSearchArticle::WriteByte(TStream& f) {
 }
 
 void TZvSearchArticle::ReadByte(TStream& f) {
+    const TStream::NestingGuard nesting(f);
     const qint64 start = f.position();
     SavedVersion = ReadVersion(f);
     if (SavedVersion < 1 || SavedVersion > kVersion) {
@@ -235,11 +236,13 @@ bool TZvSearchArticle::RemoveLink(TCorpus& corpus, const TArticleLink* lnk) {
                            [lnk](const auto& l) { return l.get() == lnk; });
     if (it == intralinks.end()) return false;
     const qint32 otherId = (*it)->art_id;
+    const qint32 linkType = (*it)->link_id;
     intralinks.erase(it);
     UpdateLinksToFile(corpus);
 
     if (TZvSearchArticle* other = corpus.GetArticleByID(otherId)) {
-        const TArticleLink* back = other->GetBackLinkTo(Fid);
+        // Removing a mirror link removes the link it mirrors, and the other way round.
+        const TArticleLink* back = linkType < 0 ? other->GetLinkTo(Fid) : other->GetBackLinkTo(Fid);
         auto bit = std::find_if(other->intralinks.begin(), other->intralinks.end(),
                                 [back](const auto& l) { return l.get() == back; });
         if (back && bit != other->intralinks.end()) other->intralinks.erase(bit);

@@ -53,7 +53,27 @@ public:
 
     [[noreturn]] void failRead(const char* what) const;
 
+    // Records nested in records (an article's sub-articles) are read
+    // recursively; a damaged or hostile file must not exhaust the stack.
+    class NestingGuard {
+    public:
+        static constexpr int kMaxDepth = 64;
+        explicit NestingGuard(TStream& f) : m_f(f) {
+            if (++m_f.m_depth > kMaxDepth) {
+                --m_f.m_depth;
+                m_f.failRead("record nesting");
+            }
+        }
+        ~NestingGuard() { --m_f.m_depth; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        TStream& m_f;
+    };
+
 private:
+    int m_depth = 0;
     QByteArray m_data;
     qint64 m_pos = 0;
 };
