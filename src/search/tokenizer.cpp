@@ -1,9 +1,11 @@
 #include "search/tokenizer.h"
 
-#include "common/text_helpers.h"
 #include "search/letters.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 
 namespace velmar {
 
@@ -92,84 +94,138 @@ void dropLinkTargets(QString& s) {
 
 enum class Kind { None, Letter, Number };
 
-int letterRank(char16_t c) {
+enum : quint8 {
+    kLetter = 1,      // Russian or basic Latin letter
+    kDigit = 2,
+    kDefis = 4,       // joins the parts of a word
+    kBracket = 8,     // "[" or "]"
+    kNumberGlue = 16, // "." "," or blank
+    kOpenTag = 32,
+    kCloseTag = 64,
+};
+
+// The classes of the characters below U+0460; the joining dashes and quotes
+// above it are looked at one by one.
+constexpr std::array<quint8, 0x460> kClasses = [] {
+    std::array<quint8, 0x460> t{};
+    for (char16_t c = 0; c < 0x460; ++c) {
+        quint8 k = 0;
+        if (IsAnyBukva(c)) k |= kLetter;
+        if (IsDigit(c)) k |= kDigit;
+        if (IsDefis(c)) k |= kDefis;
+        if (IsBraces(c)) k |= kBracket;
+        if (c == u'.' || c == u',' || c == u' ') k |= kNumberGlue;
+        if (c == u'<') k |= kOpenTag;
+        if (c == u'>') k |= kCloseTag;
+        t[c] = k;
+    }
+    return t;
+}();
+
+inline quint8 charClass(char16_t c) {
+    if (c < kClasses.size()) return kClasses[c];
+    return IsDefis(c) ? kDefis : 0;
+}
+
+inline int letterRank(char16_t c) {
     if (c == u'Ё') return u'Е' * 2 + 1;  // between Е and Ж
     return c * 2;
 }
 
 }  // namespace
 
-bool wordLess(const QString& a, const QString& b) {
+namespace {
+
+inline bool wordLessInline(const QString& a, const QString& b) {
     const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
     for (qsizetype i = 0; i < n; ++i) {
-        const int ra = letterRank(a[i].unicode()), rb = letterRank(b[i].unicode());
-        if (ra != rb) return ra < rb;
+        if (pa[i] != pb[i]) return letterRank(pa[i]) < letterRank(pb[i]);
     }
     return a.size() < b.size();
 }
 
+}  // namespace
+
+bool wordLess(const QString& a, const QString& b) { return wordLessInline(a, b); }
+
 QStringList GetWords(const QString& input, TGetWordsFlags flags) {
     QString text = replaceEntities(input);
     dropLinkTargets(text);
-    text += u' ';
+    text += u' ';  // closes the last word (unless it is inside an unclosed tag)
 
     QStringList words;
-    QString word;
+    QVarLengthArray<char16_t, 128> word;
     bool inTag = false;
     Kind kind = Kind::None;
     bool onlyStars = false;  // the word so far is only query "*"s
+
+    const auto finishWord = [&] {
+        const QStringView w(word.data(), word.size());
+        if (!w.isEmpty() && w != QLatin1String("nbsp") && w != QLatin1String("PrimText")) {
+            if (!flags.casesensitive) {
+                for (char16_t& c : word) {
+                    if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
+                    else if (c >= 0x0430 && c <= 0x044F) c = char16_t(c - 0x20);
+                    else if (c == u'ё') c = u'Ё';
+                }
+            }
+            words.append(QString(reinterpret_cast<const QChar*>(word.data()), word.size()));
+        }
+        word.clear();
+        onlyStars = false;
+    };
 
     const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
+        const quint8 cls = charClass(c);
         if (inTag) {
-            if (c == u'>') inTag = false;
+            if (cls & kCloseTag) inTag = false;
             continue;
         }
-        if (c == u'<') {
+        if (cls & kOpenTag) {
             inTag = true;
             continue;
         }
-        const bool bracket = IsBraces(c);
-        const bool bracketLetter = !flags.ignore_braces && bracket;
-        const bool letter = IsAnyBukva(c) || bracketLetter;
-        const bool digit = IsDigit(c);
+        const bool bracket = cls & kBracket;
+        const bool letter = (cls & kLetter) || (bracket && !flags.ignore_braces);
+        const bool digit = cls & kDigit;
         // A query word that starts with "*" stays open for what follows.
         const bool fresh = word.isEmpty() || onlyStars;
 
         bool joins = false;
-        if (letter && (fresh || kind != Kind::None))
-            joins = true;
-        else if (digit && (fresh || kind == Kind::Number))
-            joins = true;
-        else if (IsDefis(c) && !word.isEmpty())
-            joins = true;
-        else if (bracket)
-            joins = true;
-        else if (flags.useForSearch && c == u'*')
-            joins = true;
-        else if ((c == u'.' || c == u',' || c == u' ') && !flags.useForSearch && kind == Kind::Number &&
-                 !word.isEmpty() && IsDigit(p[i + 1]))  // the text ends in an added blank
-            joins = true;
+        if (letter)
+            joins = fresh || kind != Kind::None;
+        else if (digit)
+            joins = fresh || kind == Kind::Number;
+        if (!joins) {
+            if ((cls & kDefis) && !word.isEmpty())
+                joins = true;
+            else if (bracket)
+                joins = true;
+            else if (c == u'*')
+                joins = flags.useForSearch;
+            else if (cls & kNumberGlue)  // ".", "," or blank inside a number: «1.5», «12,5», «1 000»
+                joins = !flags.useForSearch && kind == Kind::Number && !word.isEmpty() &&
+                        (charClass(p[i + 1]) & kDigit);  // p[n] is the string's terminating zero
+        }
 
         if (joins) {
             if (fresh && (letter || digit)) kind = letter ? Kind::Letter : Kind::Number;
             if (!(bracket && flags.ignore_braces)) {
-                word += QChar(c);
-                onlyStars = (word.size() == 1 || onlyStars) && c == u'*';
+                onlyStars = (word.isEmpty() || onlyStars) && c == u'*';
+                word.append(c);
             }
             continue;
         }
-
-        if (!word.isEmpty() && word != QLatin1String("nbsp") && word != QLatin1String("PrimText"))
-            words << (flags.casesensitive ? word : upperCaseSimple(word));
-        word.clear();
-        onlyStars = false;
+        finishWord();
     }
 
     if (flags.dup) {
-        std::sort(words.begin(), words.end(), wordLess);
+        std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return wordLessInline(a, b); });
         words.erase(std::unique(words.begin(), words.end()), words.end());
     }
     return words;

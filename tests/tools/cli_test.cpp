@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,6 +163,61 @@ TEST_F(CliTest, ReadingDoesNotWriteIntoTheHome) {
     before.sort();
     after.sort();
     EXPECT_EQ(before, after);
+}
+
+TEST_F(CliTest, WordsPrintsOneWordALineWithTheChosenFlags) {
+    struct Case {
+        QStringList args;
+        QStringList expected;
+        const char* label;
+    } cases[] = {
+        {{QStringLiteral("мир Мир огонь")}, {QStringLiteral("МИР"), QStringLiteral("МИР"), QStringLiteral("ОГОНЬ")}, "text order, upper case"},
+        {{QStringLiteral("--dup"), QStringLiteral("мир Мир огонь")}, {QStringLiteral("МИР"), QStringLiteral("ОГОНЬ")}, "dup"},
+        {{QStringLiteral("--case"), QStringLiteral("Мир")}, {QStringLiteral("Мир")}, "case kept"},
+        {{QStringLiteral("--search"), QStringLiteral("огн* 1 000")}, {QStringLiteral("ОГН*"), QStringLiteral("1"), QStringLiteral("000")}, "query"},
+        {{QStringLiteral("1 000")}, {QStringLiteral("1 000")}, "number with a blank"},
+        {{QStringLiteral("--keep-braces"), QStringLiteral("сло[во]")}, {QStringLiteral("СЛО[ВО]")}, "brackets kept"},
+        {{QStringLiteral("сло[во]")}, {QStringLiteral("СЛОВО")}, "brackets dropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const CliRun r = runCli(QStringList{QStringLiteral("words")} + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts), c.expected);
+    }
+}
+
+TEST_F(CliTest, ReindexThenWordArticlesAndIndexPage) {
+    const QStringList home_ = {QStringLiteral("--home"), home};
+    CliRun r = runCli(home_ + QStringList{QStringLiteral("reindex")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).startsWith(QStringLiteral("Переиндексация завершена! Всего слов: ")));
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/data/idx/main.dat")));
+
+    // "Дорогая" opens both letters (ids 30 and 31, group 2) and nothing else.
+    r = runCli(home_ + QStringList{QStringLiteral("word-articles"), QStringLiteral("дорогая")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts), (QStringList{QStringLiteral("30"), QStringLiteral("31")}));
+    r = runCli(home_ + QStringList{QStringLiteral("word-articles"), QStringLiteral("дорогая"), QStringLiteral("--groups"), QStringLiteral("1")});
+    EXPECT_TRUE(r.out.isEmpty());
+    r = runCli(home_ + QStringList{QStringLiteral("word-articles"), QStringLiteral("несуществующее")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+
+    // The reindexed cache files carry the word ids: a fresh load still finds the word.
+    r = runCli(home_ + QStringList{QStringLiteral("word-articles"), QStringLiteral("ОГОНЬ")});
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("18"));
+
+    r = runCli(home_ + QStringList{QStringLiteral("index-page"), QStringLiteral("--prefix"), QStringLiteral("до")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString page = QString::fromUtf8(r.out);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<body>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("href=\"wrx:ДОРОГАЯ\">ДОРОГАЯ</a><br>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("href=\"wrd:ДО\">ДО</a>")));
+    EXPECT_FALSE(page.contains(QStringLiteral("wrx:ПУТЬ")));
+
+    r = runCli(home_ + QStringList{QStringLiteral("index-page"), QStringLiteral("--groups"), QStringLiteral("7")});
+    EXPECT_EQ(r.exitCode, 2);
 }
 
 }  // namespace
