@@ -143,7 +143,7 @@ void TWordsIndex::Clear() {
 }
 
 TWordRoot* TWordsIndex::nodeOfWord(qint32 id) const {
-    return id >= 0 && size_t(id) < words_nodes.size() ? words_nodes[size_t(id)] : nullptr;
+    return id >= 0 && size_t(id) < words_nodes.size() && id < words_array.size() ? words_nodes[size_t(id)] : nullptr;
 }
 
 TWordRoot* TWordsIndex::FindWord(const QString& w) const {
@@ -275,8 +275,10 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
             if (!words_nodes[i])
                 throw EVelmarError(QStringLiteral("line %1 ('%2') has no word in the tree")
                                        .arg(QString::number(i + 1), words_array[qsizetype(i)]));
-        // Never hand out an id that words.dat already holds.
-        MaxID = std::max<qint32>(MaxID, qint32(words_array.size()));
+        // Line i of words.dat is word i and every id of the tree is below the
+        // line count, so the next id is that count: never one that words.dat
+        // already holds, and never one past a gap.
+        MaxID = qint32(words_array.size());
     } catch (const EVelmarError& e) {
         Clear();
         throw EVelmarError(QStringLiteral("The word index cannot be loaded: %1: %2")
