@@ -41,7 +41,14 @@ bool startsAt(QStringView text, qsizetype i, QStringView what) {
 // Stage 1. None of the replacements can produce another pattern, so one pass
 // gives what replacing each pattern in turn over the whole text gives.
 QString replaceEntities(const QString& text) {
-    if (!text.contains(u'&') && !text.contains(QLatin1String("ref>"))) return text;
+    const qsizetype first = [&text] {
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        for (qsizetype i = 0, n = text.size(); i < n; ++i)
+            if (p[i] == u'&' || (p[i] == u'<' && (startsAt(text, i, u"<ref>") || startsAt(text, i, u"</ref>"))))
+                return i;
+        return qsizetype(-1);
+    }();
+    if (first < 0) return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
@@ -82,9 +89,9 @@ QString replaceEntities(const QString& text) {
 void dropLinkTargets(QString& s) {
     qsizetype from = 0;
     for (;;) {
-        const qsizetype open = s.indexOf(QLatin1String("[["), from);
+        const qsizetype open = s.indexOf(u"[[", from);
         if (open < 0) return;
-        const qsizetype close = s.indexOf(QLatin1String("]]"), open);
+        const qsizetype close = s.indexOf(u"]]", open);
         const qsizetype bar = s.indexOf(u'|', open);
         if (close < 0 || bar < 0 || bar > close) return;
         s.remove(open, bar - open + 1);
@@ -146,6 +153,38 @@ inline bool wordLessInline(const QString& a, const QString& b) {
     return a.size() < b.size();
 }
 
+// The first four letters' ranks packed into one number, so that most
+// comparisons of the sort are one integer comparison.
+quint64 sortKey(const QString& w) {
+    quint64 key = 0;
+    const char16_t* p = reinterpret_cast<const char16_t*>(w.constData());
+    for (qsizetype i = 0; i < 4; ++i) {
+        const quint64 rank = i < w.size() ? quint64(std::min(letterRank(p[i]), 0xFFFF)) : 0;
+        key = key << 16 | rank;
+    }
+    return key;
+}
+
+// Sorts in wordLess order and drops repeats.
+void sortUnique(QStringList& words) {
+    if (words.size() < 2) return;
+    struct Item {
+        quint64 key;
+        QString* word;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(words.size()));
+    for (QString& w : words) items.push_back({sortKey(w), &w});
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.key != b.key ? a.key < b.key : wordLessInline(*a.word, *b.word);
+    });
+    QStringList sorted;
+    sorted.reserve(words.size());
+    for (const Item& item : items)
+        if (sorted.isEmpty() || sorted.constLast() != *item.word) sorted.append(std::move(*item.word));
+    words = std::move(sorted);
+}
+
 }  // namespace
 
 bool wordLess(const QString& a, const QString& b) { return wordLessInline(a, b); }
@@ -156,6 +195,7 @@ QStringList GetWords(const QString& input, TGetWordsFlags flags) {
     text += u' ';  // closes the last word (unless it is inside an unclosed tag)
 
     QStringList words;
+    words.reserve(text.size() / 6 + 4);  // about one word in six characters of real text
     QVarLengthArray<char16_t, 128> word;
     bool inTag = false;
     Kind kind = Kind::None;
@@ -163,7 +203,8 @@ QStringList GetWords(const QString& input, TGetWordsFlags flags) {
 
     const auto finishWord = [&] {
         const QStringView w(word.data(), word.size());
-        if (!w.isEmpty() && w != QLatin1String("nbsp") && w != QLatin1String("PrimText")) {
+        const bool discarded = (w.size() == 4 && w == u"nbsp") || (w.size() == 8 && w == u"PrimText");
+        if (!w.isEmpty() && !discarded) {
             if (!flags.casesensitive) {
                 for (char16_t& c : word) {
                     if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
@@ -224,10 +265,7 @@ QStringList GetWords(const QString& input, TGetWordsFlags flags) {
         finishWord();
     }
 
-    if (flags.dup) {
-        std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return wordLessInline(a, b); });
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-    }
+    if (flags.dup) sortUnique(words);
     return words;
 }
 

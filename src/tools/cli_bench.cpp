@@ -134,17 +134,24 @@ int benchTokenize(const QString& home, const Options& o) {
     auto c = openCorpus(home);
     qint64 chars = 0;
     for (const auto& a : c->allarticles) chars += a->parcont1.size();
-    qint64 words = 0;
-    const double s = medianSeconds(o.runs, nullptr, [&] {
-        words = 0;
-        for (const auto& a : c->allarticles)
-            words += GetWords(a->parcont1, {.dup = true, .ignore_braces = true}).size();
-    });
-    out(QStringLiteral("GetWords (as reindexing calls it): median %1 s of %2 runs for %3 MB of UTF-16 text, %4 MB/s")
-            .arg(s, 0, 'f', 3)
-            .arg(o.runs)
-            .arg(mb(double(chars) * 2))
-            .arg(double(chars) * 2 / (1 << 20) / s, 0, 'f', 0));
+    const struct {
+        const char* what;
+        TGetWordsFlags flags;
+    } variants[] = {
+        {"GetWords, words in text order (queries)", {.dup = false, .ignore_braces = true}},
+        {"GetWords, sorted distinct words (reindexing)", {.dup = true, .ignore_braces = true}},
+    };
+    for (const auto& v : variants) {
+        const double s = medianSeconds(o.runs, nullptr, [&] {
+            for (const auto& a : c->allarticles) GetWords(a->parcont1, v.flags);
+        });
+        out(QStringLiteral("%1: median %2 s of %3 runs for %4 MB of UTF-16 text, %5 MB/s")
+                .arg(QLatin1String(v.what))
+                .arg(s, 0, 'f', 3)
+                .arg(o.runs)
+                .arg(mb(double(chars) * 2))
+                .arg(double(chars) * 2 / (1 << 20) / s, 0, 'f', 0));
+    }
     return kExitOk;
 }
 
