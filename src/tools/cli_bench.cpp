@@ -1,5 +1,7 @@
 // velmar-cli bench: speed and memory of the corpus loader, the tokenizer and
 // the word index, on a synthetic corpus (the same for the same seed).
+#include "search/morph_compiler.h"
+#include "search/morphology.h"
 #include "search/reindex.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 
 namespace velmar::cli {
 
@@ -54,11 +58,13 @@ struct Options {
     qint64 chars = 0;
     int runs = 5;
     QString keep;
+    QString lexicon;
 };
 
 Options parse(const Invocation& inv) {
     const QString usage = QStringLiteral(
-        "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]");
+        "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
+        "       bench morph --lexicon FILE [--runs N]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -76,6 +82,8 @@ Options parse(const Invocation& inv) {
             o.runs = val.toInt(&ok);
         else if (opt == QLatin1String("--keep"))
             o.keep = val;
+        else if (opt == QLatin1String("--lexicon"))
+            o.lexicon = val;
         else
             throw CliError{kExitBadInput, usage};
         if (!ok) throw CliError{kExitBadInput, usage};
@@ -195,10 +203,86 @@ int benchIndexLoad(const QString& home, const Options& o) {
     return kExitOk;
 }
 
+int benchMorph(const Options& o) {
+    if (o.lexicon.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("bench morph needs --lexicon FILE")};
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + QStringLiteral("/morph");
+    const std::vector<QStringList> lexemes = ReadLexicon(o.lexicon);
+
+    QElapsedTimer t;
+    t.start();
+    const TMorphCompileReport report = CompileMorphology(lexemes, folder);
+    out(QStringLiteral("compile: %1 s for %2 lexemes, %3 forms").arg(double(t.elapsed()) / 1000, 0, 'f', 1).arg(report.lexemes).arg(report.forms));
+    for (const QString& f : report.files) out(QStringLiteral("  ") + f);
+
+    std::unique_ptr<TphpMorphy> phm;
+    const double open = medianSeconds(o.runs, [&] { phm.reset(); }, [&] { phm = std::make_unique<TphpMorphy>(folder); });
+    out(QStringLiteral("open: median %1 ms of %2 runs").arg(open * 1000, 0, 'f', 1).arg(o.runs));
+
+    // Lookups: dictionary forms and unknown words (dictionary forms with a changed letter) in equal parts.
+    std::mt19937 rng(kSeed);
+    QStringList words;
+    const QString letters = QStringLiteral("АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЫЭЮЯ");
+    for (int i = 0; i < 100000; ++i) {
+        const QStringList& l = lexemes[rng() % lexemes.size()];
+        QString w = l[qsizetype(rng() % quint32(l.size()))];
+        if (i % 2 && w.size() > 2) w[qsizetype(rng() % quint32(w.size() - 1))] = letters[qsizetype(rng() % quint32(letters.size()))];
+        words << w;
+    }
+    const double lookups = medianSeconds(o.runs, nullptr, [&] {
+        for (const QString& w : std::as_const(words)) GetMorphListForWord(phm.get(), w);
+    });
+    out(QStringLiteral("GetMorphListForWord: median %1 s of %2 runs for %3 words, %4 words/s")
+            .arg(lookups, 0, 'f', 3).arg(o.runs).arg(words.size()).arg(double(words.size()) / lookups, 0, 'f', 0));
+
+    // Quality: does every form of a lexeme give back all of the lexeme's forms?
+    int complete = 0;
+    const int sample = std::min<int>(1000, int(lexemes.size()));
+    std::vector<size_t> picks(lexemes.size());
+    std::iota(picks.begin(), picks.end(), 0);
+    std::shuffle(picks.begin(), picks.end(), rng);
+    for (int i = 0; i < sample; ++i) {
+        const QStringList& l = lexemes[picks[size_t(i)]];
+        bool all = true;
+        for (const QString& f : l) {
+            const QStringList got = phm->GetAllMorphs(f);
+            for (const QString& g : l) all = all && std::binary_search(got.begin(), got.end(), g, wordLess);
+        }
+        complete += all;
+    }
+    out(QStringLiteral("lexemes whose every form gives back all their forms: %1 of %2 (%3 %)")
+            .arg(complete).arg(sample).arg(100.0 * complete / sample, 0, 'f', 1));
+
+    // Prediction: leave 1000 lexemes out of a compile and see what their forms recover.
+    std::vector<QStringList> kept;
+    std::vector<QStringList> left;
+    const size_t leaveOut = std::min<size_t>(1000, lexemes.size() / 2);
+    for (size_t i = 0; i < picks.size(); ++i) (i < leaveOut ? left : kept).push_back(lexemes[picks[i]]);
+    const QString heldFolder = tmp.path() + QStringLiteral("/held");
+    CompileMorphology(kept, heldFolder);
+    const TphpMorphy held(heldFolder);
+    qint64 wanted = 0, recovered = 0, unknown = 0;
+    for (const QStringList& l : left) {
+        for (const QString& f : l) {
+            if (held.isDictionaryWord(f)) continue;  // a form the other lexemes hold too
+            ++unknown;
+            const QStringList got = held.GetAllMorphs(f);
+            for (const QString& g : l) {
+                ++wanted;
+                recovered += std::binary_search(got.begin(), got.end(), g, wordLess);
+            }
+        }
+    }
+    out(QStringLiteral("prediction on %1 forms of %2 left-out lexemes: %3 % of their lexemes' forms recovered")
+            .arg(unknown).arg(left.size()).arg(wanted ? 100.0 * double(recovered) / double(wanted) : 0.0, 0, 'f', 1));
+    return kExitOk;
+}
+
 }  // namespace
 
 int runBench(const Invocation& inv) {
     const Options o = parse(inv);
+    if (o.what == QLatin1String("morph")) return benchMorph(o);
     QTemporaryDir tmp;
     const QString home = o.keep.isEmpty() ? tmp.path() : o.keep;
     if (o.what == QLatin1String("load")) return benchLoad(home, o);

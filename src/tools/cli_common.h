@@ -43,5 +43,7 @@ int runWords(const Invocation& inv);
 int runReindex(const Invocation& inv);
 int runIndexPage(const Invocation& inv);
 int runWordArticles(const Invocation& inv);
+int runMorphBuild(const Invocation& inv);
+int runMorph(const Invocation& inv);
 
 }  // namespace velmar::cli

@@ -29,8 +29,13 @@ const char* kUsage =
     "                       the HTML of the word index page\n"
     "  word-articles WORD [--groups 1,2,...]\n"
     "                       ids of the articles that hold WORD, in corpus order\n"
+    "  morph-build --lexicon FILE --out DIR\n"
+    "                       compile a lexicon (a lexeme a line) into the dictionary files\n"
+    "  morph WORD           every form of WORD from the home's dictionary, one a line\n"
     "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
-    "                       benchmarks on a synthetic corpus (medians of the runs)\n";
+    "                       benchmarks on a synthetic corpus (medians of the runs)\n"
+    "  bench morph --lexicon FILE [--runs N]\n"
+    "                       compile, open and lookup speed and quality of the dictionary\n";
 
 }  // namespace
 
@@ -67,6 +72,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("reindex"), runReindex},
         {QStringLiteral("index-page"), runIndexPage},
         {QStringLiteral("word-articles"), runWordArticles},
+        {QStringLiteral("morph-build"), runMorphBuild},
+        {QStringLiteral("morph"), runMorph},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

@@ -1,0 +1,276 @@
+#include "search/morphology.h"
+
+#include "common/cp1251.h"
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "common/text_helpers.h"
+#include "search/tokenizer.h"
+
+#include <QDir>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmar {
+
+namespace {
+
+constexpr int kHeaderSize = 60;
+constexpr int kAnnotOffsetField = 5 * 4;  // the sixth 32-bit field of the header
+constexpr int kCommonRecordSize = 22;
+constexpr int kPredictRecordSize = 24;  // the record and its 16-bit frequency
+constexpr int kMaxTreeSteps = 256;
+
+const QByteArray kSeparator("\0\0", 2);
+
+quint16 u16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
+qint16 s16(const uchar* p) { return qint16(u16(p)); }
+quint32 u32(const uchar* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+
+struct AnnotRecord {
+    quint32 offset;
+    int cplen, plen, flen;
+    int forms_count, packed_forms_count, affixes_size;
+};
+
+AnnotRecord readRecord(const uchar* p) {
+    return AnnotRecord{u32(p), s16(p + 4), s16(p + 6), s16(p + 8), s16(p + 12), s16(p + 14), s16(p + 16)};
+}
+
+}  // namespace
+
+QByteArray phpsubstr(const QByteArray& s, int start, int len) {
+    const int size = int(s.size());
+    if (start < 0) start = std::max(0, size + start);
+    if (start >= size) return {};
+    int end = len >= 0 ? std::min(size, start + len) : size + len;
+    if (end <= start) return {};
+    return s.mid(start, end - start);
+}
+
+QList<QByteArray> explode(const QByteArray& separator, const QByteArray& s) {
+    QList<QByteArray> pieces;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = separator.isEmpty() ? -1 : s.indexOf(separator, from);
+        QByteArray piece = s.mid(from, at < 0 ? -1 : at - from);
+        piece.replace('\0', QByteArray());
+        pieces << piece;
+        if (at < 0) break;
+        from = at + separator.size();
+    }
+    return pieces;
+}
+
+TBaseAndPrefix GetBaseAndPrefix(const QByteArray& word, int cplen, int plen, int flen) {
+    TBaseAndPrefix r;
+    if (flen > 0)
+        r.base = phpsubstr(word, cplen + plen, -flen);
+    else if (cplen > 0 || plen > 0)
+        r.base = word.mid(std::min<qsizetype>(cplen + plen, word.size()));
+    else
+        r.base = word;
+    if (cplen > 0) r.prefix = word.left(cplen);
+    return r;
+}
+
+TphpMorphy::TphpMorphy(const QString& folder) : m_folder(folder) {
+    const QDir dir(folder);
+    auto load = [&dir](File& f, const char* name, bool automaton) {
+        f.name = dir.filePath(QLatin1String(name));
+        f.data = readFileBytes(f.name);
+        if (automaton) {
+            if (f.data.size() < kCellBase)
+                throw EFileError(QStringLiteral("%1 is too short for a dictionary automaton").arg(f.name));
+            f.annotOffset = u32(reinterpret_cast<const uchar*>(f.data.constData()) + kAnnotOffsetField);
+        }
+    };
+    load(m_common, "common_aut.ru_ru.bin", true);
+    load(m_predict, "predict_aut.ru_ru.bin", true);
+    load(m_morphData, "morph_data.ru_ru.bin", false);
+    m_gramtab = readFileBytes(dir.filePath(QStringLiteral("gramtab.ru_ru.bin")));
+    static_assert(kHeaderSize <= kCellBase);
+}
+
+const uchar* TphpMorphy::bytes(const File& f, qint64 offset, qint64 count) const {
+    if (offset < 0 || count < 0 || offset + count > f.data.size())
+        throw EReadError(QStringLiteral("%1 is damaged: %2 bytes at offset %3 lie outside the file")
+                             .arg(f.name)
+                             .arg(count)
+                             .arg(offset),
+                         offset);
+    return reinterpret_cast<const uchar*>(f.data.constData()) + offset;
+}
+
+quint32 TphpMorphy::cell(const File& f, quint32 index) const {
+    return u32(bytes(f, kCellBase + 4 * qint64(index), 4));
+}
+
+qint64 TphpMorphy::walkCommon(const QByteArray& word, bool& complete) const {
+    quint32 trans = kCommonRoot;
+    complete = true;
+    for (char ch : word) {
+        const quint32 c = uchar(ch);
+        const quint32 next = cell(m_common, (trans >> 10) + c + 1);
+        if ((next & 0x200) || (next & 0xFF) != c) {
+            complete = false;
+            break;
+        }
+        trans = next;
+    }
+    return qint64(trans >> 10);
+}
+
+bool TphpMorphy::isDictionaryWord(const QString& word) const {
+    bool complete = false;
+    const qint64 state = walkCommon(toCp1251(word), complete);
+    return complete && (cell(m_common, quint32(state)) & 0x100);
+}
+
+QList<QByteArray> TphpMorphy::affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const {
+    if (affixesSize < 2) return {};
+    const qint64 at = qint64(offset) + 20 + 2 * qint64(formsCount) + 2 * qint64(packedFormsCount);
+    const uchar* p = bytes(m_morphData, at, affixesSize - 2);
+    return explode(kSeparator, QByteArray(reinterpret_cast<const char*>(p), affixesSize - 2));
+}
+
+void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, QList<QByteArray>& out) const {
+    const qint64 at = qint64(m_common.annotOffset) + annotIndex;
+    const int length = *bytes(m_common, at, 1);
+    if (length == 0) return;
+    const uchar* block = bytes(m_common, at + 1, length);
+    const quint32 count = length >= 4 ? u32(block) : 0;
+    if (length < 4 || count > quint32(length - 4) / kCommonRecordSize)
+        throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(m_common.name).arg(at), at);
+    for (quint32 i = 0; i < count; ++i) {
+        const AnnotRecord r = readRecord(block + 4 + i * kCommonRecordSize);
+        const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
+        const QList<QByteArray> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
+        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) out << bp.prefix + pairs[k] + bp.base + pairs[k + 1];
+    }
+}
+
+void TphpMorphy::predictedForms(const QByteArray& word, QList<QByteArray>& out) const {
+    QByteArray reversed(word);
+    std::reverse(reversed.begin(), reversed.end());
+
+    quint32 trans = kPredictRoot;
+    for (char ch : reversed) {
+        const quint32 c = uchar(ch);
+        quint32 pos = trans >> 11;
+        const quint32 first = cell(m_predict, pos);
+        if (first & 0x100) {
+            if ((first & 0x600) == 0x600) break;  // a state without transitions
+            ++pos;
+        }
+        // The transitions: a binary search tree in breadth-first order.
+        quint32 number = 1;
+        bool found = false;
+        for (int steps = 0;; ++steps) {
+            const quint32 node = cell(m_predict, pos + number - 1);
+            if (steps >= kMaxTreeSteps) {
+                qWarning("invalid recusion");
+                trans = node;
+                found = true;
+                break;
+            }
+            const quint32 label = node & 0xFF;
+            if (label == c) {
+                trans = node;
+                found = true;
+                break;
+            }
+            if (c < label) {
+                if (node & 0x200) break;
+                number = 2 * number;
+            } else {
+                if (node & 0x400) break;
+                number = 2 * number + 1;
+            }
+        }
+        if (!found) break;
+    }
+
+    // The state reached: its annotation cell, else the cells of its tree.
+    const quint32 state = trans >> 11;
+    quint32 annot = cell(m_predict, state);
+    if (!(annot & 0x100)) {
+        bool terminal = false;
+        for (quint32 number = 1; number <= quint32(kMaxTreeSteps) && !terminal; ++number) {
+            annot = cell(m_predict, state + number - 1);
+            terminal = annot & 0x100;
+            if ((annot & 0x600) == 0x600) break;
+        }
+        if (!terminal) return;
+    }
+    const quint32 index = ((annot & 0xFF) << 21) | (annot >> 11);
+    const qint64 at = qint64(m_predict.annotOffset) + index;
+    const int length = *bytes(m_predict, at, 1);
+    if (length == 0) return;
+    const uchar* block = bytes(m_predict, at + 1, length);
+    const quint32 count = length >= 4 ? u32(block) : 0;
+    if (length < 4 || count > quint32(length - 4) / kPredictRecordSize)
+        throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(m_predict.name).arg(at), at);
+    const qsizetype textStart = 4 + qsizetype(count) * kPredictRecordSize;
+    const QList<QByteArray> texts =
+        explode(kSeparator, QByteArray(reinterpret_cast<const char*>(block) + textStart, length - textStart));
+    for (quint32 i = 0; i < count; ++i) {
+        const AnnotRecord r = readRecord(block + 4 + i * kPredictRecordSize);
+        const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
+        out << bp.prefix + texts.value(2 * i) + bp.base + texts.value(2 * i + 1);
+        const QList<QByteArray> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
+        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) out << bp.prefix + pairs[k] + bp.base + pairs[k + 1];
+    }
+}
+
+QStringList TphpMorphy::GetAllMorphs(const QString& word) const {
+    const QByteArray w = toCp1251(word);
+    if (w.contains('\0')) return {};  // no dictionary word holds it, and byte 0 would match terminal cells
+    QList<QByteArray> forms;
+    bool complete = false;
+    const qint64 state = walkCommon(w, complete);
+    if (!complete) {
+        // Also when only the last letter is missing: the word is not in the
+        // dictionary, so its forms are predicted from its ending.
+        predictedForms(w, forms);
+    } else {
+        const quint32 annot = cell(m_common, quint32(state));
+        if (annot & 0x100) dictionaryForms(w, ((annot & 0xFF) << 22) | (annot >> 10), forms);
+    }
+    std::sort(forms.begin(), forms.end());
+    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+
+    QStringList result;
+    result.reserve(forms.size());
+    for (const QByteArray& f : std::as_const(forms))
+        if (!f.isEmpty()) result << fromCp1251(f);
+    std::sort(result.begin(), result.end(), wordLess);
+    return result;
+}
+
+QStringList GetMorphListForWord(const TphpMorphy* phm, const QString& word) {
+    QString w = word;
+    QString left, right;
+    if (w.startsWith(u'[')) {
+        left = QStringLiteral("[");
+        w.remove(0, 1);
+        if (w.endsWith(u']')) {
+            right = QStringLiteral("]");
+            w.chop(1);
+        }
+    }
+    const QString upper = upperCaseSimple(w);
+    QStringList forms = phm ? phm->GetAllMorphs(upper) : QStringList();
+    forms << upper;
+    for (QString& f : forms) f = left + f + right;
+    std::sort(forms.begin(), forms.end(), wordLess);
+    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    return forms;
+}
+
+std::unique_ptr<TphpMorphy> InitMorphology(const QString& dataFolder) {
+    return std::make_unique<TphpMorphy>(QDir(dataFolder).filePath(QStringLiteral("morph")));
+}
+
+}  // namespace velmar
