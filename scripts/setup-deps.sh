@@ -9,6 +9,13 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 
+# Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is
+# already on PATH (e.g. from NodeSource, whose nodejs bundles npm) is kept:
+# Debian's npm package would conflict with it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

@@ -15,4 +15,12 @@ if [[ ! -d "$home/data" ]]; then
   mkdir -p "$home"
   cp -R "$root/tests/data/home/." "$home/"
 fi
+# The morphological dictionary, compiled from OpenCorpora's lexicon; a
+# second run reuses both the lexicon and the compiled files.
+lexicon=$(bash "$root/scripts/setup-lexicon.sh" "$build/lexicon" | tail -n 1)
+morph="$home/data/morph"
+if [[ ! -f "$morph/common_aut.ru_ru.bin" || "$lexicon" -nt "$morph/common_aut.ru_ru.bin" ]]; then
+  "$build/src/tools/velmar-cli" morph-build --lexicon "$lexicon" --out "$morph"
+fi
+
 "$build/src/tools/velmar-cli" --home "$home" info

@@ -37,6 +37,8 @@ int encodeOne(char16_t c) {
 
 }  // namespace
 
+char16_t cp1251Char(unsigned char b) { return b < 0x80 ? char16_t(b) : kUpperHalf[b - 0x80]; }
+
 QString fromCp1251(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());

@@ -11,6 +11,8 @@ namespace velmar {
 // which the code page leaves undefined, maps to U+0098 so that every byte
 // survives a round trip; a character outside the code page is written as '?'.
 QString fromCp1251(QByteArrayView bytes);
+// The character of one byte.
+char16_t cp1251Char(unsigned char byte);
 QByteArray toCp1251(QStringView text);
 
 // True when every character of text has a byte of its own in Windows-1251.

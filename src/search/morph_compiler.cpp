@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -145,7 +146,9 @@ Bytes recordBytes(const Record& r, const Paradigm& p, bool withFreq) {
 
 class AnnotationArea {
 public:
-    explicit AnnotationArea(const char* what) : m_what(what) { data.append('\0'); }  // offset 0: an empty block
+    AnnotationArea(const char* what, quint32 limit) : m_what(what), m_limit(limit) {
+        data.append('\0');  // offset 0: an empty block
+    }
 
     quint32 add(const Bytes& block) {
         if (block.size() > 256) throw EVelmarError(QStringLiteral("an annotation block is too long"));
@@ -154,8 +157,8 @@ public:
         if (data.size() % 2) data.append('\0');
         const quint32 offset = quint32(data.size());
         data.append(block);
-        if (quint32(data.size()) >= kAnnotLimit)
-            throw EVelmarError(QStringLiteral("the %1 annotations exceed 4 MiB").arg(QLatin1String(m_what)));
+        if (quint32(data.size()) >= m_limit)
+            throw EVelmarError(QStringLiteral("the %1 annotations exceed %2 bytes").arg(QLatin1String(m_what)).arg(m_limit));
         m_offsets.insert(block, offset);
         return offset;
     }
@@ -164,6 +167,7 @@ public:
 
 private:
     const char* m_what;
+    quint32 m_limit;
     QHash<Bytes, quint32> m_offsets;
 };
 
@@ -279,31 +283,55 @@ std::vector<quint32> placeCommon(const std::vector<DState>& states, qint64& stat
             }
     stateCount = qint64(order.size());
 
+    // Free cells are found through a union-find "next free cell" chain, so
+    // the search skips runs of occupied cells at once.
     std::vector<char> used, baseTaken;
+    std::vector<qint64> nextFree;
     auto ensure = [&](qint64 n) {
-        if (qint64(used.size()) < n) {
-            used.resize(size_t(n) * 3 / 2 + 1024, 0);
-            baseTaken.resize(used.size(), 0);
+        if (qint64(used.size()) >= n) return;
+        const size_t old = used.size();
+        used.resize(size_t(n) * 3 / 2 + 1024, 0);
+        baseTaken.resize(used.size(), 0);
+        nextFree.resize(used.size());
+        for (size_t i = old; i < nextFree.size(); ++i) nextFree[i] = qint64(i);
+    };
+    auto findFree = [&](qint64 p) {
+        ensure(p + 1);
+        qint64 root = p;
+        while (nextFree[size_t(root)] != root) {
+            root = nextFree[size_t(root)];
+            ensure(root + 1);
         }
+        while (nextFree[size_t(p)] != root) {
+            const qint64 up = nextFree[size_t(p)];
+            nextFree[size_t(p)] = root;
+            p = up;
+        }
+        return root;
+    };
+    auto take = [&](qint64 cellIndex) {
+        used[size_t(cellIndex)] = 1;
+        nextFree[size_t(cellIndex)] = cellIndex + 1;
     };
     auto occupy = [&](quint32 s, qint64 d) {
-        ensure(d + 258);
+        ensure(d + 260);
         baseTaken[size_t(d)] = 1;
-        if (states[s].out) used[size_t(d)] = 1;
-        for (const auto& [c, t] : states[s].tr) used[size_t(d + c + 1)] = 1;
+        if (states[s].out) take(d);
+        for (const auto& [c, t] : states[s].tr) take(d + c + 1);
     };
     occupy(0, kCommonRootBase);
 
-    qint64 firstFree = 0;
     for (size_t i = 1; i < order.size(); ++i) {
         const quint32 s = order[i];
         const DState& st = states[s];
-        while (firstFree < qint64(used.size()) && used[size_t(firstFree)]) ++firstFree;
-        const qint64 lowest = st.out ? 0 : (st.tr.empty() ? 0 : st.tr.front().first + 1);
-        qint64 d = std::max<qint64>(0, firstFree - lowest);
-        if (d % 2) ++d;
-        for (;; d += 2) {
-            ensure(d + 258);
+        // The first cell the state needs, relative to its base.
+        const qint64 lowest = st.out || st.tr.empty() ? 0 : st.tr.front().first + 1;
+        qint64 p = findFree(lowest);
+        qint64 d = 0;
+        for (;; p = findFree(p + 1)) {
+            d = p - lowest;
+            if (d % 2) continue;
+            ensure(d + 260);
             if (baseTaken[size_t(d)] || (st.out && used[size_t(d)])) continue;
             bool fits = true;
             for (const auto& [c, t] : st.tr)
@@ -391,7 +419,7 @@ PredictResult buildPredict(const std::vector<std::vector<Bytes>>& lexemes, const
     }
     std::sort(entries.begin(), entries.end());
 
-    AnnotationArea area("prediction");
+    AnnotationArea area("prediction", 1u << 29);  // 8 + 21 bits of index
     std::vector<quint32> own(nodes.size(), 0);
     for (size_t i = 0; i < entries.size();) {
         const quint32 node = quint32(entries[i] >> 32);
@@ -490,7 +518,7 @@ std::vector<QStringList> ReadLexicon(const QString& lexiconFile) {
     std::vector<QStringList> lexemes;
     for (const QString& line : splitLines(text)) {
         QStringList forms;
-        for (const QString& f : line.split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString& f : line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
             const QString up = upperCaseSimple(f.trimmed());
             if (!up.isEmpty() && !forms.contains(up)) forms << up;
         }
@@ -512,6 +540,7 @@ TMorphCompileReport CompileMorphology(const std::vector<QStringList>& input, con
     for (const QStringList& l : input) {
         std::vector<Bytes> forms;
         for (const QString& f : l) {
+            if (f.isEmpty()) continue;  // an empty form would make the empty word a dictionary word
             if (!fitsCp1251(f) || f.size() > 200 || f.contains(u' ')) {
                 ++report.skippedForms;
                 continue;
@@ -552,7 +581,7 @@ TMorphCompileReport CompileMorphology(const std::vector<QStringList>& input, con
         return a.record < b.record;
     });
 
-    AnnotationArea commonArea("dictionary");
+    AnnotationArea commonArea("dictionary", kAnnotLimit);
     MinimalAutomaton automaton;
     for (size_t i = 0; i < occ.size();) {
         size_t j = i;

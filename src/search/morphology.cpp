@@ -128,14 +128,100 @@ bool TphpMorphy::isDictionaryWord(const QString& word) const {
     return complete && (cell(m_common, quint32(state)) & 0x100);
 }
 
-QList<QByteArray> TphpMorphy::affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const {
+// Collects forms in one buffer, straight from the 8-bit pieces (dropping the
+// zero bytes the format allows inside a piece); only distinct forms become
+// strings of their own.
+class FormBuilder {
+public:
+    void add(std::initializer_list<QByteArrayView> parts) {
+        const size_t start = m_chars.size();
+        size_t hash = 1469598103934665603ull;
+        for (QByteArrayView p : parts)
+            for (char c : p)
+                if (c != '\0') {
+                    m_chars.push_back(cp1251Char(uchar(c)));
+                    hash = (hash ^ uchar(c)) * 1099511628211ull;
+                }
+        const size_t n = m_chars.size() - start;
+        if (n == 0) return;
+        // Candidates of a prediction repeat each other's forms: keep each once.
+        if ((m_spans.size() + 1) * 2 > m_slots.size()) rehash();
+        const QStringView form(m_chars.data() + start, qsizetype(n));
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const qint32 at = m_slots[slot].index;
+            if (at < 0) {
+                m_slots[slot] = {qint32(m_spans.size()), hash};
+                m_spans.emplace_back(start, n);
+                return;
+            }
+            if (m_slots[slot].hash == hash && view(size_t(at)) == form) {
+                m_chars.resize(start);
+                return;
+            }
+        }
+    }
+
+    QStringList sortedUnique() const {
+        std::vector<QStringView> views;
+        views.reserve(m_spans.size());
+        for (const auto& [start, n] : m_spans) views.emplace_back(m_chars.data() + start, qsizetype(n));
+        sortUniqueViews(views);
+        QStringList out;
+        out.reserve(qsizetype(views.size()));
+        for (QStringView v : views) out.append(v.toString());
+        return out;
+    }
+
+private:
+    struct Slot {
+        qint32 index = -1;
+        size_t hash = 0;
+    };
+    QStringView view(size_t i) const {
+        return QStringView(m_chars.data() + m_spans[i].first, qsizetype(m_spans[i].second));
+    }
+    void rehash() {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& o : old) {
+            if (o.index < 0) continue;
+            size_t slot = o.hash & mask;
+            while (m_slots[slot].index >= 0) slot = (slot + 1) & mask;
+            m_slots[slot] = o;
+        }
+    }
+
+    std::u16string m_chars;
+    std::vector<std::pair<size_t, size_t>> m_spans;
+    std::vector<Slot> m_slots;
+};
+
+namespace {
+
+// The pieces of a text area separated by two zero bytes, left to right.
+QList<QByteArrayView> splitPieces(QByteArrayView area) {
+    QList<QByteArrayView> pieces;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = area.indexOf(QByteArrayView("\0\0", 2), from);
+        pieces << area.sliced(from, (at < 0 ? area.size() : at) - from);
+        if (at < 0) return pieces;
+        from = at + 2;
+    }
+}
+
+}  // namespace
+
+QList<QByteArrayView> TphpMorphy::affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const {
     if (affixesSize < 2) return {};
     const qint64 at = qint64(offset) + 20 + 2 * qint64(formsCount) + 2 * qint64(packedFormsCount);
     const uchar* p = bytes(m_morphData, at, affixesSize - 2);
-    return explode(kSeparator, QByteArray(reinterpret_cast<const char*>(p), affixesSize - 2));
+    return splitPieces(QByteArrayView(reinterpret_cast<const char*>(p), affixesSize - 2));
 }
 
-void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, QList<QByteArray>& out) const {
+void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const {
     const qint64 at = qint64(m_common.annotOffset) + annotIndex;
     const int length = *bytes(m_common, at, 1);
     if (length == 0) return;
@@ -146,13 +232,12 @@ void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, QLi
     for (quint32 i = 0; i < count; ++i) {
         const AnnotRecord r = readRecord(block + 4 + i * kCommonRecordSize);
         const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
-        const QList<QByteArray> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
-        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) out << bp.prefix + pairs[k] + bp.base + pairs[k + 1];
+        const QList<QByteArrayView> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
+        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) forms.add({bp.prefix, pairs[k], bp.base, pairs[k + 1]});
     }
 }
 
-void TphpMorphy::predictedForms(const QByteArray& word, QList<QByteArray>& out) const {
-    QByteArray reversed(word);
+void TphpMorphy::predictedForms(const QByteArray& word, FormBuilder& forms) const {    QByteArray reversed(word);
     std::reverse(reversed.begin(), reversed.end());
 
     quint32 trans = kPredictRoot;
@@ -213,21 +298,21 @@ void TphpMorphy::predictedForms(const QByteArray& word, QList<QByteArray>& out) 
     if (length < 4 || count > quint32(length - 4) / kPredictRecordSize)
         throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(m_predict.name).arg(at), at);
     const qsizetype textStart = 4 + qsizetype(count) * kPredictRecordSize;
-    const QList<QByteArray> texts =
-        explode(kSeparator, QByteArray(reinterpret_cast<const char*>(block) + textStart, length - textStart));
+    const QList<QByteArrayView> texts =
+        splitPieces(QByteArrayView(reinterpret_cast<const char*>(block) + textStart, length - textStart));
     for (quint32 i = 0; i < count; ++i) {
         const AnnotRecord r = readRecord(block + 4 + i * kPredictRecordSize);
         const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
-        out << bp.prefix + texts.value(2 * i) + bp.base + texts.value(2 * i + 1);
-        const QList<QByteArray> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
-        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) out << bp.prefix + pairs[k] + bp.base + pairs[k + 1];
+        forms.add({bp.prefix, texts.value(2 * i), bp.base, texts.value(2 * i + 1)});
+        const QList<QByteArrayView> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
+        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) forms.add({bp.prefix, pairs[k], bp.base, pairs[k + 1]});
     }
 }
 
 QStringList TphpMorphy::GetAllMorphs(const QString& word) const {
     const QByteArray w = toCp1251(word);
     if (w.contains('\0')) return {};  // no dictionary word holds it, and byte 0 would match terminal cells
-    QList<QByteArray> forms;
+    FormBuilder forms;
     bool complete = false;
     const qint64 state = walkCommon(w, complete);
     if (!complete) {
@@ -238,15 +323,7 @@ QStringList TphpMorphy::GetAllMorphs(const QString& word) const {
         const quint32 annot = cell(m_common, quint32(state));
         if (annot & 0x100) dictionaryForms(w, ((annot & 0xFF) << 22) | (annot >> 10), forms);
     }
-    std::sort(forms.begin(), forms.end());
-    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
-
-    QStringList result;
-    result.reserve(forms.size());
-    for (const QByteArray& f : std::as_const(forms))
-        if (!f.isEmpty()) result << fromCp1251(f);
-    std::sort(result.begin(), result.end(), wordLess);
-    return result;
+    return forms.sortedUnique();
 }
 
 QStringList GetMorphListForWord(const TphpMorphy* phm, const QString& word) {
@@ -262,10 +339,10 @@ QStringList GetMorphListForWord(const TphpMorphy* phm, const QString& word) {
     }
     const QString upper = upperCaseSimple(w);
     QStringList forms = phm ? phm->GetAllMorphs(upper) : QStringList();
-    forms << upper;
-    for (QString& f : forms) f = left + f + right;
-    std::sort(forms.begin(), forms.end(), wordLess);
-    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    const auto at = std::lower_bound(forms.begin(), forms.end(), upper, wordLess);
+    if (at == forms.end() || *at != upper) forms.insert(at, upper);
+    if (!left.isEmpty() || !right.isEmpty())
+        for (QString& f : forms) f = left + f + right;  // wrapping keeps the order
     return forms;
 }
 

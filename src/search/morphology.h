@@ -20,6 +20,8 @@ struct TBaseAndPrefix {
 };
 TBaseAndPrefix GetBaseAndPrefix(const QByteArray& word, int cplen, int plen, int flen);
 
+class FormBuilder;
+
 // The Russian morphological dictionary: four files of the phpMorphy binary
 // format in data/morph/. Lookups only read the files held in memory, so one
 // dictionary serves any number of threads at once.
@@ -52,9 +54,9 @@ private:
     };
     quint32 cell(const File& f, quint32 index) const;
     const uchar* bytes(const File& f, qint64 offset, qint64 count) const;
-    void dictionaryForms(const QByteArray& word, quint32 annotIndex, QList<QByteArray>& out) const;
-    void predictedForms(const QByteArray& word, QList<QByteArray>& out) const;
-    QList<QByteArray> affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const;
+    void dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const;
+    void predictedForms(const QByteArray& word, FormBuilder& forms) const;
+    QList<QByteArrayView> affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const;
     // The state reached by walking word from the root; -1 at failure.
     qint64 walkCommon(const QByteArray& word, bool& complete) const;
 

@@ -143,7 +143,7 @@ inline int letterRank(char16_t c) {
 
 namespace {
 
-inline bool wordLessInline(const QString& a, const QString& b) {
+inline bool wordLessInline(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
     const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
@@ -153,28 +153,39 @@ inline bool wordLessInline(const QString& a, const QString& b) {
     return a.size() < b.size();
 }
 
-// The first four letters' ranks packed into one number, so that most
-// comparisons of the sort are one integer comparison.
-quint64 sortKey(const QString& w) {
+// Four letters' ranks from position `from` packed into one number, so that
+// most comparisons of the sort are one integer comparison.
+quint64 sortKey(QStringView w, qsizetype from) {
     quint64 key = 0;
     const char16_t* p = reinterpret_cast<const char16_t*>(w.constData());
-    for (qsizetype i = 0; i < 4; ++i) {
+    for (qsizetype i = from; i < from + 4; ++i) {
         const quint64 rank = i < w.size() ? quint64(std::min(letterRank(p[i]), 0xFFFF)) : 0;
         key = key << 16 | rank;
     }
     return key;
 }
 
-// Sorts in wordLess order and drops repeats.
+// Sorts in wordLess order and drops repeats. The keys start after the part
+// that all words share (the stem of a word's forms), where they differ.
 void sortUnique(QStringList& words) {
     if (words.size() < 2) return;
+    const QString& first = words.constFirst();
+    qsizetype common = first.size();
+    for (const QString& w : std::as_const(words)) {
+        const qsizetype n = std::min(common, w.size());
+        const QChar* a = w.constData();
+        const QChar* b = first.constData();
+        qsizetype k = 0;
+        while (k < n && a[k] == b[k]) ++k;
+        common = k;
+    }
     struct Item {
         quint64 key;
         QString* word;
     };
     std::vector<Item> items;
     items.reserve(size_t(words.size()));
-    for (QString& w : words) items.push_back({sortKey(w), &w});
+    for (QString& w : words) items.push_back({sortKey(w, common), &w});
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.key != b.key ? a.key < b.key : wordLessInline(*a.word, *b.word);
     });
@@ -188,6 +199,29 @@ void sortUnique(QStringList& words) {
 }  // namespace
 
 bool wordLess(const QString& a, const QString& b) { return wordLessInline(a, b); }
+
+void sortUniqueWords(QStringList& words) { sortUnique(words); }
+
+void sortUniqueViews(std::vector<QStringView>& words) {
+    if (words.size() < 2) return;
+    const QStringView first = words.front();
+    qsizetype common = first.size();
+    for (QStringView w : words) {
+        const qsizetype n = std::min(common, w.size());
+        qsizetype k = 0;
+        while (k < n && w[k] == first[k]) ++k;
+        common = k;
+    }
+    std::vector<std::pair<quint64, QStringView>> items;
+    items.reserve(words.size());
+    for (QStringView w : words) items.emplace_back(sortKey(w, common), w);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : wordLessInline(a.second, b.second);
+    });
+    words.clear();
+    for (const auto& item : items)
+        if (words.empty() || words.back() != item.second) words.push_back(item.second);
+}
 
 QStringList GetWords(const QString& input, TGetWordsFlags flags) {
     QString text = replaceEntities(input);

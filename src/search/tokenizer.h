@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace velmar {
 
@@ -19,5 +22,10 @@ QStringList GetWords(const QString& text, TGetWordsFlags flags);
 // Orders words the way the index sorts letters: Cyrillic capitals with "Ё"
 // between "Е" and "Ж", then everything else by code.
 bool wordLess(const QString& a, const QString& b);
+
+// Sorts words in wordLess order and drops repeats.
+void sortUniqueWords(QStringList& words);
+// The same order for views; repeats are dropped.
+void sortUniqueViews(std::vector<QStringView>& words);
 
 }  // namespace velmar

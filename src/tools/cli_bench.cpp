@@ -8,7 +8,11 @@
 #include "tools/cli_common.h"
 #include "tools/synthetic_corpus.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+
+#include "common/text_file.h"
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -203,17 +207,31 @@ int benchIndexLoad(const QString& home, const Options& o) {
     return kExitOk;
 }
 
+void compileInChild(const QString& lexicon, const QString& folder, bool quiet = false) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("morph-build"), QStringLiteral("--lexicon"), lexicon, QStringLiteral("--out"), folder});
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw CliError{kExitFailure, QStringLiteral("morph-build failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    if (quiet) return;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        out(QStringLiteral("  ") + line);
+}
+
 int benchMorph(const Options& o) {
     if (o.lexicon.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("bench morph needs --lexicon FILE")};
     QTemporaryDir tmp;
     const QString folder = tmp.path() + QStringLiteral("/morph");
     const std::vector<QStringList> lexemes = ReadLexicon(o.lexicon);
 
+    // Compiling runs in a process of its own, as it does for a real home, so
+    // its gigabytes of short-lived allocations do not skew the lookups below.
     QElapsedTimer t;
     t.start();
-    const TMorphCompileReport report = CompileMorphology(lexemes, folder);
-    out(QStringLiteral("compile: %1 s for %2 lexemes, %3 forms").arg(double(t.elapsed()) / 1000, 0, 'f', 1).arg(report.lexemes).arg(report.forms));
-    for (const QString& f : report.files) out(QStringLiteral("  ") + f);
+    out(QStringLiteral("compile:"));
+    compileInChild(o.lexicon, folder);
+    out(QStringLiteral("  %1 s in all").arg(double(t.elapsed()) / 1000, 0, 'f', 1));
 
     std::unique_ptr<TphpMorphy> phm;
     const double open = medianSeconds(o.runs, [&] { phm.reset(); }, [&] { phm = std::make_unique<TphpMorphy>(folder); });
@@ -259,7 +277,11 @@ int benchMorph(const Options& o) {
     const size_t leaveOut = std::min<size_t>(1000, lexemes.size() / 2);
     for (size_t i = 0; i < picks.size(); ++i) (i < leaveOut ? left : kept).push_back(lexemes[picks[i]]);
     const QString heldFolder = tmp.path() + QStringLiteral("/held");
-    CompileMorphology(kept, heldFolder);
+    QStringList keptLines;
+    for (const QStringList& l : kept) keptLines << l.join(u' ');
+    const QString keptFile = tmp.path() + QStringLiteral("/kept.txt");
+    writeFileAtomically(keptFile, keptLines.join(u'\n').toUtf8());
+    compileInChild(keptFile, heldFolder, /*quiet=*/true);
     const TphpMorphy held(heldFolder);
     qint64 wanted = 0, recovered = 0, unknown = 0;
     for (const QStringList& l : left) {
