@@ -59,9 +59,18 @@ QString DateTimeToStr(TDateTime value, bool alwaysTime) {
     return s;
 }
 
+QString DateTimeToStrExact(TDateTime value) {
+    const QDateTime dt = DateTimeToQDateTime(value);
+    if (!dt.isValid()) return {};
+    QString s = DateTimeToStr(value);
+    const QTime t = dt.time();
+    if (t.msec() != 0) s += u'.' + QString::number(t.msec()).rightJustified(3, u'0');
+    return s;
+}
+
 bool TryStrToDateTime(const QString& text, TDateTime& out, int currentYear) {
     static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch()) return false;
 
@@ -77,8 +86,10 @@ bool TryStrToDateTime(const QString& text, TDateTime& out, int currentYear) {
 
     QTime time(0, 0);
     if (m.hasCaptured(4)) {
+        int ms = 0;
+        if (m.hasCaptured(7)) ms = m.captured(7).leftJustified(3, u'0').toInt();
         time = QTime(m.capturedView(4).toInt(), m.capturedView(5).toInt(),
-                     m.hasCaptured(6) ? m.capturedView(6).toInt() : 0);
+                     m.hasCaptured(6) ? m.capturedView(6).toInt() : 0, ms);
         if (!time.isValid()) return false;
     }
     out = QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));

@@ -26,7 +26,11 @@ QString DateTimeToIsoText(TDateTime value);
 QString DateToStr(TDateTime value);
 QString DateTimeToStr(TDateTime value, bool alwaysTime = false);
 
-// Parses "d.M.y" with an optional " H:mm" or " H:mm:ss" after it. A year of
+// DateTimeToStr, with ".zzz" milliseconds when the value has any, so that
+// the text converts back to the same value.
+QString DateTimeToStrExact(TDateTime value);
+
+// Parses "d.M.y" with an optional " H:mm", " H:mm:ss" or " H:mm:ss.zzz" after it. A year of
 // one or two digits is placed in the hundred years that end fifty years after
 // currentYear (0 means this year). Returns false for anything else.
 bool TryStrToDateTime(const QString& text, TDateTime& out, int currentYear = 0);

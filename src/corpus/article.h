@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmar {
 
 class TCorpus;
@@ -61,8 +63,11 @@ public:
     bool HasWordById(qint32 id_word) const;
     bool ArticleExists() const { return Fid != -1 || !FConnected; }
 
-    // Side data (the text kept in otherdataxml).
+    // Side data (the text kept in otherdataxml). CombineXML also stores the
+    // reader's own comment; SideDataText only builds the text, reporting
+    // unequal correction lists through warn.
     QString CombineXML(TCorpus& corpus) const;
+    QString SideDataText(const std::function<void(const QString&)>& warn) const;
     void ReadSideData(const QString& xml);
     void ClearDuplicates();
     void SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval);

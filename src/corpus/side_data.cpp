@@ -58,6 +58,12 @@ QString CombineChangeDate(TDateTime dt) {
 }
 
 QString TZvSearchArticle::CombineXML(TCorpus& corpus) const {
+    const QString xml = SideDataText([&corpus](const QString& m) { corpus.showMessage(m); });
+    UpdateSelfComments(corpus);
+    return xml;
+}
+
+QString TZvSearchArticle::SideDataText(const std::function<void(const QString&)>& warn) const {
     QString xml;
     for (const Section& s : kSections) {
         const QString& text = this->*s.text;
@@ -66,7 +72,7 @@ QString TZvSearchArticle::CombineXML(TCorpus& corpus) const {
     }
 
     if (corr_bylo.size() != corr_stalo.size()) {
-        corpus.showMessage(QStringLiteral("Что то с исправлениями: ") + QString::number(Fid));
+        if (warn) warn(QStringLiteral("Что то с исправлениями: ") + QString::number(Fid));
     } else if (!corr_bylo.isEmpty()) {
         QString items = CombineChangeDate(correctionsdate);
         for (qsizetype i = 0; i < corr_bylo.size(); ++i)
@@ -97,8 +103,6 @@ QString TZvSearchArticle::CombineXML(TCorpus& corpus) const {
         }
         xml += element(QStringLiteral("duplicates"), items) + kCrLf;
     }
-
-    UpdateSelfComments(corpus);
     return xml;
 }
 

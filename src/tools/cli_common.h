@@ -45,5 +45,8 @@ int runIndexPage(const Invocation& inv);
 int runWordArticles(const Invocation& inv);
 int runMorphBuild(const Invocation& inv);
 int runMorph(const Invocation& inv);
+int runImport(const Invocation& inv);
+int runExport(const Invocation& inv);
+int runGen(const Invocation& inv);
 
 }  // namespace velmar::cli

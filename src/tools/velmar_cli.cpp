@@ -21,6 +21,10 @@ const char* kUsage =
     "\n"
     "commands:\n"
     "  info                 groups, books and article counts of the home, as JSON\n"
+    "  import SRC           build the home's data/ from a prepared-text corpus, reindexed\n"
+    "  export DIR           write the home's corpus as prepared texts\n"
+    "  gen [--chars N] [--seed S] [--lexicon FILE] OUT\n"
+    "                       write a synthetic prepared-text corpus for benchmarks\n"
     "  article ID           every stored field of one article, as JSON\n"
     "  words [--dup] [--search] [--case] [--keep-braces] TEXT\n"
     "                       the words of TEXT as the tokenizer splits them, one a line\n"
@@ -74,6 +78,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("word-articles"), runWordArticles},
         {QStringLiteral("morph-build"), runMorphBuild},
         {QStringLiteral("morph"), runMorph},
+        {QStringLiteral("import"), runImport},
+        {QStringLiteral("export"), runExport},
+        {QStringLiteral("gen"), runGen},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

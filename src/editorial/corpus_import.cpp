@@ -1,0 +1,120 @@
+#include "editorial/corpus_import.h"
+
+#include "common/text_file.h"
+#include "common/text_helpers.h"
+#include "corpus/corpus.h"
+#include "editorial/prepared_text.h"
+#include "search/reindex.h"
+#include "search/word_index.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace velmar {
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = QDir(to).filePath(QDir(from).relativeFilePath(src));
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        writeFileAtomically(dst, readFileBytes(src));
+    }
+}
+
+void renameOrThrow(const QString& from, const QString& to) {
+    if (!QDir().rename(from, to))
+        throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+}
+
+// Writes the data folder of the staging home and reindexes it there.
+TImportReport buildStaging(TPreparedCorpus& pc, const QString& staging) {
+    TCorpus corpus(staging);
+    const QString data = corpus.folders.data();
+    QDir().mkpath(data);
+
+    QStringList groups{QStringLiteral("id;name;short")};
+    for (const TGroupItem& g : pc.groups) groups << QStringLiteral("%1;%2;%3").arg(QString::number(g.id), g.name, g.short_);
+    saveStringList(groups, data + QStringLiteral("groups.txt"));
+    QStringList books{QStringLiteral("id;bookname;shortname;publisher;book_order;id_group")};
+    for (const auto& b : pc.books) {
+        const TZvSearchBook& k = b->book;
+        books << QStringList{QString::number(k.id), k.bookname, k.shortname, k.bookizd, QString::number(k.book_order),
+                             QString::number(k.id_group)}
+                     .join(u';');
+        QStringList names, ids;
+        for (const auto& a : b->articles) {
+            names << ArticleDisplayName(*a);
+            ids << QString::number(a->Fid);
+        }
+        saveStringList(names, data + QStringLiteral("book%1.lst").arg(k.id));
+        saveStringList(ids, data + QStringLiteral("ids%1.lst").arg(k.id));
+    }
+    saveStringList(books, data + QStringLiteral("books.txt"));
+    saveStringList(QStringList{QStringLiteral("id;artname;artstatus;shablon")} + pc.artlist, data + QStringLiteral("artlist.txt"));
+    if (!pc.soder.isNull()) writeFileAtomically(data + QStringLiteral("soder.tv"), pc.soder);
+    if (!pc.filesFolder.isEmpty()) copyTree(pc.filesFolder, data);
+
+    // The catalogue is read back as the program reads it, then the articles join it.
+    corpus.LoadData2ComboBook();
+    const QStringList problems = corpus.LoadAllBooks();
+    if (!problems.isEmpty()) throw EVelmarError(problems.join(u'\n'));
+    for (auto& b : pc.books)
+        for (auto& a : b->articles) {
+            a->UpdateEng(corpus);
+            corpus.MaxArticleID = std::max(corpus.MaxArticleID, a->Fid);
+            corpus.allarticles.push_back(std::move(a));
+        }
+
+    TWordsIndex index;
+    TImportReport report;
+    report.reindexMessage = FullReindex(corpus, index);  // also writes every book's cache file
+    report.groups = int(corpus.groups.size());
+    report.books = int(corpus.combo2idbook.size());
+    report.articles = qint64(corpus.allarticles.size());
+    report.indexTitles = int(corpus.all_index_articles.size());
+    report.words = index.wordCount();
+    return report;
+}
+
+}  // namespace
+
+TImportReport ImportPreparedCorpus(const QString& sourceFolder, const QString& home) {
+    TPreparedCorpus pc = ReadPreparedCorpus(sourceFolder);  // all checks before anything is written
+
+    const QString homeDir = normalizeFolder(home);
+    QDir().mkpath(homeDir);
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString staging = homeDir + QStringLiteral(".import-") + stamp + u'/';
+    const QString data = homeDir + QStringLiteral("data");
+    const QString old = homeDir + QStringLiteral(".data-replaced-") + stamp;
+
+    TImportReport report;
+    try {
+        report = buildStaging(pc, staging);
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+
+    // Put the new data/ in place, keeping the compiled dictionary.
+    const bool hadData = QFileInfo(data).isDir();
+    try {
+        if (hadData) renameOrThrow(data, old);
+        renameOrThrow(staging + QStringLiteral("data"), data);
+    } catch (...) {
+        if (hadData && !QFileInfo::exists(data)) QDir().rename(old, data);
+        QDir(staging).removeRecursively();
+        throw;
+    }
+    if (hadData && QFileInfo(old + QStringLiteral("/morph")).isDir()) QDir().rename(old + QStringLiteral("/morph"), data + QStringLiteral("/morph"));
+    QDir(old).removeRecursively();
+    QDir(staging).removeRecursively();
+    return report;
+}
+
+}  // namespace velmar
