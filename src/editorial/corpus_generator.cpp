@@ -141,7 +141,7 @@ TGeneratorReport GenerateCorpus(const TGeneratorOptions& o, const QString& folde
         qint64 chars = 0;
         for (int order = 1; chars < perBook; ++order) {
             const qint32 id = nextId++;
-            const QStringList body = text.article(rng.uniform(150, 1050), id - 1);
+            const QStringList body = text.article(rng.uniform(100, 900), id - 1);
             out << QString() << QStringLiteral("[article]") << QStringLiteral("id: %1").arg(id);
             if (letters) {
                 const QString date = QStringLiteral("%1.%2.19%3")

@@ -201,6 +201,26 @@ private:
 namespace {
 
 // The pieces of a text area separated by two zero bytes, left to right.
+// Calls f(prefix, ending) for each pair of pieces of an affix area.
+template <class F>
+void forEachAffixPair(QByteArrayView area, F&& f) {
+    if (area.isNull()) return;
+    const char* p = area.data();
+    const qsizetype n = area.size();
+    auto nextPiece = [&](qsizetype& from, QByteArrayView& piece) {
+        if (from > n) return false;
+        qsizetype end = from;
+        while (end + 1 < n && !(p[end] == '\0' && p[end + 1] == '\0')) ++end;
+        if (end + 1 >= n) end = n;  // the last piece runs to the end
+        piece = QByteArrayView(p + from, end - from);
+        from = end + 2;
+        return true;
+    };
+    qsizetype from = 0;
+    QByteArrayView prefix, ending;
+    while (nextPiece(from, prefix) && nextPiece(from, ending)) f(prefix, ending);
+}
+
 QList<QByteArrayView> splitPieces(QByteArrayView area) {
     QList<QByteArrayView> pieces;
     qsizetype from = 0;
@@ -214,11 +234,11 @@ QList<QByteArrayView> splitPieces(QByteArrayView area) {
 
 }  // namespace
 
-QList<QByteArrayView> TphpMorphy::affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const {
+QByteArrayView TphpMorphy::affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const {
     if (affixesSize < 2) return {};
     const qint64 at = qint64(offset) + 20 + 2 * qint64(formsCount) + 2 * qint64(packedFormsCount);
     const uchar* p = bytes(m_morphData, at, affixesSize - 2);
-    return splitPieces(QByteArrayView(reinterpret_cast<const char*>(p), affixesSize - 2));
+    return QByteArrayView(reinterpret_cast<const char*>(p), affixesSize - 2);
 }
 
 void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const {
@@ -232,8 +252,8 @@ void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, For
     for (quint32 i = 0; i < count; ++i) {
         const AnnotRecord r = readRecord(block + 4 + i * kCommonRecordSize);
         const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
-        const QList<QByteArrayView> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
-        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) forms.add({bp.prefix, pairs[k], bp.base, pairs[k + 1]});
+        forEachAffixPair(affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size),
+                         [&](QByteArrayView prefix, QByteArrayView ending) { forms.add({bp.prefix, prefix, bp.base, ending}); });
     }
 }
 
@@ -304,8 +324,8 @@ void TphpMorphy::predictedForms(const QByteArray& word, FormBuilder& forms) cons
         const AnnotRecord r = readRecord(block + 4 + i * kPredictRecordSize);
         const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
         forms.add({bp.prefix, texts.value(2 * i), bp.base, texts.value(2 * i + 1)});
-        const QList<QByteArrayView> pairs = affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size);
-        for (qsizetype k = 0; k + 1 < pairs.size(); k += 2) forms.add({bp.prefix, pairs[k], bp.base, pairs[k + 1]});
+        forEachAffixPair(affixes(r.offset, r.forms_count, r.packed_forms_count, r.affixes_size),
+                         [&](QByteArrayView prefix, QByteArrayView ending) { forms.add({bp.prefix, prefix, bp.base, ending}); });
     }
 }
 

@@ -56,7 +56,7 @@ private:
     const uchar* bytes(const File& f, qint64 offset, qint64 count) const;
     void dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const;
     void predictedForms(const QByteArray& word, FormBuilder& forms) const;
-    QList<QByteArrayView> affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const;
+    QByteArrayView affixes(quint32 offset, int formsCount, int packedFormsCount, int affixesSize) const;
     // The state reached by walking word from the root; -1 at failure.
     qint64 walkCommon(const QByteArray& word, bool& complete) const;
 
