@@ -139,9 +139,12 @@ TGeneratorReport GenerateCorpus(const TGeneratorOptions& o, const QString& folde
         const bool letters = group == 2 || group == 4;
         QStringList out{QStringLiteral("[book]"), QStringLiteral("id: %1").arg(b)};
         qint64 chars = 0;
+        qsizetype pendingPair = -1;  // the duplicate line of a letter whose pair is still to come
         for (int order = 1; chars < perBook; ++order) {
             const qint32 id = nextId++;
-            const QStringList body = text.article(rng.uniform(100, 900), id - 1);
+            // The last article of a book takes only what is left of its share.
+            const int length = int(std::min<qint64>(rng.uniform(100, 900), std::max<qint64>(40, perBook - chars)));
+            const QStringList body = text.article(length, id - 1);
             out << QString() << QStringLiteral("[article]") << QStringLiteral("id: %1").arg(id);
             if (letters) {
                 const QString date = QStringLiteral("%1.%2.19%3")
@@ -153,8 +156,14 @@ TGeneratorReport GenerateCorpus(const TGeneratorOptions& o, const QString& folde
                     << QStringLiteral("letterizd: Издательство %1").arg(b % 5 + 1)
                     << QStringLiteral("wikititle: Письмо от %1 (%2)").arg(date).arg(id);
                 // Every tenth letter is printed twice: the pair lists each other.
-                if (order % 10 == 1) out << QStringLiteral("duplicate: %1 | %2 | 0 | Письмо %1").arg(id + 1).arg(rng.uniform(75, 98));
-                if (order % 10 == 2) out << QStringLiteral("duplicate: %1 | %2 | 1 | Письмо %1").arg(id - 1).arg(rng.uniform(75, 98));
+                if (order % 10 == 1) {
+                    pendingPair = out.size();
+                    out << QStringLiteral("duplicate: %1 | %2 | 0 | Письмо %1").arg(id + 1).arg(rng.uniform(75, 98));
+                }
+                if (order % 10 == 2) {
+                    out << QStringLiteral("duplicate: %1 | %2 | 1 | Письмо %1").arg(id - 1).arg(rng.uniform(75, 98));
+                    pendingPair = -1;
+                }
             } else {
                 out << QStringLiteral("id_par: %1").arg(order) << QStringLiteral("newpname: %1").arg(order);
             }
@@ -172,6 +181,7 @@ TGeneratorReport GenerateCorpus(const TGeneratorOptions& o, const QString& folde
             }
             ++report.articles;
         }
+        if (pendingPair >= 0) out.removeAt(pendingPair);  // the book ended before the pair: letters pair within a book
         report.chars += chars;
         writeFileAtomically(dir.filePath(QStringLiteral("books/book-%1.txt").arg(b, 3, 10, QLatin1Char('0'))),
                             (out.join(u'\n') + u'\n').toUtf8());

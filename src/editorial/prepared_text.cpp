@@ -326,10 +326,19 @@ TPreparedCorpus ReadPreparedCorpus(const QString& folder) {
     // The catalogue.
     const SourceFile catalogue(dir.filePath(QStringLiteral("catalogue.txt")));
     std::map<qint32, TPreparedCorpus::Book*> booksById;
+    std::map<qint32, int> groupLines;
+    // groups.txt and books.txt separate their fields with ";", so no name may hold one.
+    auto noSemicolon = [&catalogue](const Fields& fields, std::initializer_list<const char*> keys) {
+        for (const char* k : keys)
+            if (fields.text(QLatin1String(k)).contains(u';'))
+                catalogue.fail(fields.line(QLatin1String(k)),
+                               QStringLiteral("\"%1\" may not hold \";\"").arg(QLatin1String(k)));
+    };
     QSet<qint32> groupIds;
     for (const Record& r : parseRecords(catalogue)) {
         if (r.kind == QLatin1String("group")) {
             const Fields fields(catalogue, r, names({"id", "name", "short"}), {});
+            noSemicolon(fields, {"name", "short"});
             TGroupItem g{fields.integer(QStringLiteral("id"), true), fields.text(QStringLiteral("name")),
                          fields.text(QStringLiteral("short"))};
             if (groupIds.contains(g.id)) catalogue.fail(r.line, QStringLiteral("group %1 is listed twice").arg(g.id));
@@ -337,6 +346,7 @@ TPreparedCorpus ReadPreparedCorpus(const QString& folder) {
             pc.groups.append(g);
         } else if (r.kind == QLatin1String("book")) {
             const Fields fields(catalogue, r, names({"id", "name", "short", "publisher", "order", "group"}), {});
+            noSemicolon(fields, {"name", "short", "publisher"});
             auto b = std::make_unique<TPreparedCorpus::Book>();
             b->book.id = fields.integer(QStringLiteral("id"), true);
             b->book.bookname = fields.text(QStringLiteral("name"));
@@ -347,17 +357,18 @@ TPreparedCorpus ReadPreparedCorpus(const QString& folder) {
             if (b->book.id < 1 || b->book.id > 100)
                 catalogue.fail(r.line, QStringLiteral("book id %1 is outside 1..100").arg(b->book.id));
             if (booksById.count(b->book.id)) catalogue.fail(r.line, QStringLiteral("book %1 is listed twice").arg(b->book.id));
-            if (!groupIds.contains(b->book.id_group))
-                catalogue.fail(fields.line(QStringLiteral("group")),
-                               QStringLiteral("book %1 has group %2, which the catalogue does not list above it")
-                                   .arg(b->book.id)
-                                   .arg(b->book.id_group));
+            groupLines[b->book.id] = fields.line(QStringLiteral("group"));
             booksById[b->book.id] = b.get();
             pc.books.push_back(std::move(b));
         } else {
             catalogue.fail(r.line, QStringLiteral("unknown record [%1]").arg(r.kind));
         }
     }
+    for (const auto& b : pc.books)
+        if (!groupIds.contains(b->book.id_group))
+            catalogue.fail(groupLines[b->book.id], QStringLiteral("book %1 has group %2, which the catalogue does not list")
+                                                       .arg(b->book.id)
+                                                       .arg(b->book.id_group));
 
     // The books' articles.
     std::map<qint32, QString> articleAt;  // id -> file:line of its first appearance
@@ -454,7 +465,7 @@ QString articleText(const TZvSearchArticle& a) {
         field("correction", a.corr_bylo[i] + QStringLiteral(" => ") + a.corr_stalo[i]);
     appendText(out, QStringLiteral("text"), a.parcont1);
     for (const SectionField& s : kSections)
-        if (!(a.*s.text).isEmpty())
+        if (!(a.*s.text).isEmpty() || a.*s.date != 0)  // a dated empty section keeps its date
             appendText(out, QLatin1String(s.name) + (a.*s.date != 0 ? u' ' + DateTimeToStrExact(a.*s.date) : QString()),
                        a.*s.text);
     if (!a.pareng.isEmpty()) appendText(out, QStringLiteral("english"), a.pareng);
