@@ -188,22 +188,14 @@ int benchIndexLoad(const QString& home, const Options& o) {
         FullReindex(*c, index);
     }
     const auto c = openCorpus(home);
-    const qint64 before = residentBytes();
-    qint64 memory = 0;
-    {
-        TWordsIndex index;
-        index.LoadIndexFromDir(c->folders.idx());
-        memory = residentBytes() - before;
-    }
     std::unique_ptr<TWordsIndex> index;
     const double s = medianSeconds(
         o.runs, [&] { index = std::make_unique<TWordsIndex>(); },
         [&] { index->LoadIndexFromDir(c->folders.idx()); });
-    out(QStringLiteral("LoadIndexFromDir: median %1 s of %2 runs, %3 words, %4 MB in memory")
+    out(QStringLiteral("LoadIndexFromDir: median %1 s of %2 runs, %3 words")
             .arg(s, 0, 'f', 3)
             .arg(o.runs)
-            .arg(index->wordCount())
-            .arg(mb(double(memory))));
+            .arg(index->wordCount()));
     return kExitOk;
 }
 
