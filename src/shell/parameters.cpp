@@ -79,6 +79,8 @@ void TZvParameters::LoadFromIni(const TIniFile& ini, const QString& programFolde
     static constexpr std::array<qint32, 7> kDefaultColors = {0, 33023, 16711935, 8388736, 16711680, 32768, 255};
     for (int i = 0; i < 7; ++i) pr[size_t(i)] = ini.ReadInteger(S, colorKey(i), kDefaultColors[size_t(i)]);
     ShowHTMLView = boolean("ShowHTMLView", false);
+    WikiServer = str("WikiServer", QStringLiteral("http://127.0.0.1:8080")).trimmed();
+    if (WikiServer.isEmpty()) WikiServer = QStringLiteral("http://127.0.0.1:8080");
 
     CheckPathForExist(pathtoZaklsave, programFolder);
 }
@@ -138,6 +140,7 @@ void TZvParameters::SaveToIni(TIniFile& ini) const {
     str("FontName", FontName);
     for (int i = 0; i < 7; ++i) ini.WriteInteger(S, colorKey(i), pr[size_t(i)]);
     boolean("ShowHTMLView", ShowHTMLView);
+    str("WikiServer", WikiServer);
 }
 
 void TZvParameters::CheckPathForExist(QString& path, const QString& replacement) {

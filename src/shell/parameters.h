@@ -65,6 +65,9 @@ public:
     bool groupbyyear = true;
     bool highlightPodborkaExport = false;
     bool ShowHTMLView = false;
+    // The encyclopedia server (scheme, host and port); every page address
+    // the program shows or opens starts with it.
+    QString WikiServer = QStringLiteral("http://127.0.0.1:8080");
     QList<qint32> lastArticles;
     std::array<qint32, 7> pr = {0, 33023, 16711935, 8388736, 16711680, 32768, 255};
 };

@@ -48,5 +48,6 @@ int runMorph(const Invocation& inv);
 int runImport(const Invocation& inv);
 int runExport(const Invocation& inv);
 int runGen(const Invocation& inv);
+int runRender(const Invocation& inv);
 
 }  // namespace velmar::cli

@@ -28,6 +28,9 @@ const char* kUsage =
     "  article ID           every stored field of one article, as JSON\n"
     "  words [--dup] [--search] [--case] [--keep-braces] TEXT\n"
     "                       the words of TEXT as the tokenizer splits them, one a line\n"
+    "  render ID [--highlight WORD ...] [--hidetags 0|1] [--links 0|1] [--wiki]\n"
+    "                       the article page as the reader shows it (hits summary and\n"
+    "                       count on stderr); --wiki gives the text in wiki markup\n"
     "  reindex              rebuild the word index and every book's word list\n"
     "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
     "                       the HTML of the word index page\n"
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("import"), runImport},
         {QStringLiteral("export"), runExport},
         {QStringLiteral("gen"), runGen},
+        {QStringLiteral("render"), runRender},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {
