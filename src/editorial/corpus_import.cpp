@@ -112,6 +112,8 @@ TImportReport ImportPreparedCorpus(const QString& sourceFolder, const QString& h
         throw;
     }
     if (hadData && QFileInfo(old + QStringLiteral("/morph")).isDir()) QDir().rename(old + QStringLiteral("/morph"), data + QStringLiteral("/morph"));
+    // The pictures go to the home's images/ folder, beside the scans.
+    if (!pc.imagesFolder.isEmpty()) copyTree(pc.imagesFolder, homeDir + QStringLiteral("images"));
     QDir(old).removeRecursively();
     QDir(staging).removeRecursively();
     return report;

@@ -426,6 +426,7 @@ TPreparedCorpus ReadPreparedCorpus(const QString& folder) {
     const QString soder = dir.filePath(QStringLiteral("soder.tv"));
     if (QFileInfo::exists(soder)) pc.soder = readFileBytes(soder);
     if (QFileInfo(dir.filePath(QStringLiteral("files"))).isDir()) pc.filesFolder = dir.filePath(QStringLiteral("files"));
+    if (QFileInfo(dir.filePath(QStringLiteral("images"))).isDir()) pc.imagesFolder = dir.filePath(QStringLiteral("images"));
     return pc;
 }
 
@@ -515,6 +516,17 @@ void WritePreparedCorpus(const TCorpus& corpus, const QString& folder) {
     const QString data = corpus.folders.data();
     if (QFileInfo::exists(data + QStringLiteral("soder.tv")))
         writeFileAtomically(dir.filePath(QStringLiteral("soder.tv")), readFileBytes(data + QStringLiteral("soder.tv")));
+    // The pictures of the texts and of the pages; downloaded scans are not part of the corpus.
+    const QString images = corpus.folders.program + QStringLiteral("images/");
+    QDirIterator pictures(images, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        const QString relative = QDir(images).relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("scans/"))) continue;
+        const QString target = dir.filePath(QStringLiteral("images/") + relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        writeFileAtomically(target, readFileBytes(path));
+    }
     QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();

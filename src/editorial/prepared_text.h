@@ -28,6 +28,7 @@ struct TPreparedCorpus {
     QStringList artlist;                        // "id;title;status;flag" lines
     QByteArray soder;                           // soder.tv as it is; null when absent
     QString filesFolder;                        // SRC/files, or empty
+    QString imagesFolder;                       // SRC/images (the home's pictures), or empty
     qint64 articleCount() const;
 };
 

@@ -1,6 +1,10 @@
 // velmar-cli bench: speed and memory of the corpus loader, the tokenizer and
 // the word index, on a synthetic corpus (the same for the same seed).
+#include "editorial/corpus_generator.h"
+#include "editorial/corpus_import.h"
+#include "reading/article_page.h"
 #include "search/morph_compiler.h"
+#include "shell/parameters.h"
 #include "search/morphology.h"
 #include "search/reindex.h"
 #include "search/tokenizer.h"
@@ -68,7 +72,8 @@ struct Options {
 Options parse(const Invocation& inv) {
     const QString usage = QStringLiteral(
         "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
-        "       bench morph --lexicon FILE [--runs N]");
+        "       bench morph --lexicon FILE [--runs N]\n"
+        "       bench render [--chars N] [--lexicon FILE]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -292,10 +297,49 @@ int benchMorph(const Options& o) {
     return kExitOk;
 }
 
+int benchRender(const Options& o) {
+    // A generated corpus, imported as a reader's home is.
+    QTemporaryDir tmp;
+    TGeneratorOptions g;
+    g.chars = o.chars > 0 ? o.chars : 3'000'000;
+    g.seed = kSeed;
+    if (!o.lexicon.isEmpty())
+        for (const QStringList& lexeme : ReadLexicon(o.lexicon)) g.vocabulary += lexeme;
+    GenerateCorpus(g, tmp.path() + QStringLiteral("/src"));
+    ImportPreparedCorpus(tmp.path() + QStringLiteral("/src"), tmp.path() + QStringLiteral("/home"));
+    const auto c = openCorpus(tmp.path() + QStringLiteral("/home"));
+    TZvParameters params;
+    const TRenderContext ctx{*c, params};
+
+    // 1000 articles spread over the corpus, each with three of its own words marked.
+    const size_t n = std::min<size_t>(1000, c->allarticles.size());
+    std::vector<double> micros;
+    qint64 hits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const TZvSearchArticle& a = *c->allarticles[i * c->allarticles.size() / n];
+        const QStringList words = GetWords(a.parcont1, {.dup = true, .ignore_braces = true});
+        QStringList three;
+        for (qsizetype k = 0; k < words.size() && three.size() < 3; k += std::max<qsizetype>(1, words.size() / 3))
+            three << words[k];
+        const QStringList list = MakeHighlightWordsList(three);
+        QElapsedTimer t;
+        t.start();
+        const THighlightResult r = BuildArticlePage(a, ctx, list, true, true);
+        micros.push_back(double(t.nsecsElapsed()) / 1000);
+        hits += r.count;
+    }
+    out(QStringLiteral("render and highlight one article: median %1 ms over %2 articles (%3 hits in all)")
+            .arg(median(micros) / 1000, 0, 'f', 3)
+            .arg(n)
+            .arg(hits));
+    return kExitOk;
+}
+
 }  // namespace
 
 int runBench(const Invocation& inv) {
     const Options o = parse(inv);
+    if (o.what == QLatin1String("render")) return benchRender(o);
     if (o.what == QLatin1String("morph")) return benchMorph(o);
     QTemporaryDir tmp;
     const QString home = o.keep.isEmpty() ? tmp.path() : o.keep;
