@@ -135,13 +135,18 @@ class FormBuilder {
 public:
     void add(std::initializer_list<QByteArrayView> parts) {
         const size_t start = m_chars.size();
+        size_t total = 0;
+        for (QByteArrayView p : parts) total += size_t(p.size());
+        m_chars.resize(start + total);
+        char16_t* out = m_chars.data() + start;
         size_t hash = 1469598103934665603ull;
         for (QByteArrayView p : parts)
             for (char c : p)
                 if (c != '\0') {
-                    m_chars.push_back(cp1251Char(uchar(c)));
+                    *out++ = cp1251Char(uchar(c));
                     hash = (hash ^ uchar(c)) * 1099511628211ull;
                 }
+        m_chars.resize(size_t(out - m_chars.data()));
         const size_t n = m_chars.size() - start;
         if (n == 0) return;
         // Candidates of a prediction repeat each other's forms: keep each once.
