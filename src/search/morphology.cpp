@@ -246,14 +246,19 @@ QByteArrayView TphpMorphy::affixes(quint32 offset, int formsCount, int packedFor
     return QByteArrayView(reinterpret_cast<const char*>(p), affixesSize - 2);
 }
 
-void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const {
-    const qint64 at = qint64(m_common.annotOffset) + annotIndex;
-    const int length = *bytes(m_common, at, 1);
-    if (length == 0) return;
-    const uchar* block = bytes(m_common, at + 1, length);
+TphpMorphy::AnnotBlock TphpMorphy::annotation(const File& f, quint32 index, int recordSize) const {
+    const qint64 at = qint64(f.annotOffset) + index;
+    const int length = *bytes(f, at, 1);
+    if (length == 0) return {};
+    const uchar* block = bytes(f, at + 1, length);
     const quint32 count = length >= 4 ? u32(block) : 0;
-    if (length < 4 || count > quint32(length - 4) / kCommonRecordSize)
-        throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(m_common.name).arg(at), at);
+    if (length < 4 || count > quint32(length - 4) / quint32(recordSize))
+        throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(f.name).arg(at), at);
+    return AnnotBlock{block, length, count};
+}
+
+void TphpMorphy::dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const {
+    const auto [block, length, count] = annotation(m_common, annotIndex, kCommonRecordSize);
     for (quint32 i = 0; i < count; ++i) {
         const AnnotRecord r = readRecord(block + 4 + i * kCommonRecordSize);
         const TBaseAndPrefix bp = GetBaseAndPrefix(word, r.cplen, r.plen, r.flen);
@@ -315,13 +320,8 @@ void TphpMorphy::predictedForms(const QByteArray& word, FormBuilder& forms) cons
         if (!terminal) return;
     }
     const quint32 index = ((annot & 0xFF) << 21) | (annot >> 11);
-    const qint64 at = qint64(m_predict.annotOffset) + index;
-    const int length = *bytes(m_predict, at, 1);
-    if (length == 0) return;
-    const uchar* block = bytes(m_predict, at + 1, length);
-    const quint32 count = length >= 4 ? u32(block) : 0;
-    if (length < 4 || count > quint32(length - 4) / kPredictRecordSize)
-        throw EReadError(QStringLiteral("%1 is damaged: annotation at offset %2").arg(m_predict.name).arg(at), at);
+    const auto [block, length, count] = annotation(m_predict, index, kPredictRecordSize);
+    if (!block) return;
     const qsizetype textStart = 4 + qsizetype(count) * kPredictRecordSize;
     const QList<QByteArrayView> texts =
         splitPieces(QByteArrayView(reinterpret_cast<const char*>(block) + textStart, length - textStart));

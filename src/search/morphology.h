@@ -52,6 +52,14 @@ private:
         QByteArray data;
         quint32 annotOffset = 0;
     };
+    // An annotation block: its bytes after the length byte, the length and
+    // the record count; no bytes for an empty block.
+    struct AnnotBlock {
+        const uchar* block = nullptr;
+        int length = 0;
+        quint32 count = 0;
+    };
+    AnnotBlock annotation(const File& f, quint32 index, int recordSize) const;
     quint32 cell(const File& f, quint32 index) const;
     const uchar* bytes(const File& f, qint64 offset, qint64 count) const;
     void dictionaryForms(const QByteArray& word, quint32 annotIndex, FormBuilder& forms) const;
