@@ -10,15 +10,18 @@
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 #include "tools/cli_common.h"
-#include "tools/synthetic_corpus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
 #include "common/text_file.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <functional>
@@ -31,12 +34,11 @@ namespace {
 
 constexpr quint32 kSeed = 20261212;
 
-// Resident memory of this process in bytes (Linux).
-qint64 residentBytes() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLongLong() * 4096 : -1;
+// Heap bytes in use (glibc), the memory that the loaded records hold; unlike
+// the resident size it is not hidden by memory freed earlier in the process.
+qint64 heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 double median(std::vector<double> v) {
@@ -71,7 +73,7 @@ struct Options {
 
 Options parse(const Invocation& inv) {
     const QString usage = QStringLiteral(
-        "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
+        "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--lexicon FILE] [--runs N] [--keep DIR]\n"
         "       bench morph --lexicon FILE [--runs N]\n"
         "       bench render [--chars N] [--lexicon FILE]");
     QStringList a = inv.args.mid(1);
@@ -101,14 +103,36 @@ Options parse(const Invocation& inv) {
     return o;
 }
 
-SyntheticResult makeHome(const QString& home, const Options& o, SyntheticSize fallback) {
-    SyntheticSize size{o.sizeMb << 20, o.chars};
-    if (size.cacheBytes == 0 && size.textChars == 0) size = fallback;
-    const SyntheticResult r = writeSyntheticHome(home, size, kSeed);
-    out(QStringLiteral("synthetic corpus: %1 articles, %2 M characters of text, %3 MB of cache files")
+struct SyntheticHome {
+    qint64 cacheBytes = 0;
+    qint64 textChars = 0;
+    qint64 articles = 0;
+};
+
+// A generated corpus (the same for the same seed) imported into home, as a
+// reader's home is built: catalogue, cache files and word index.
+SyntheticHome makeHome(const QString& home, const Options& o, qint64 defaultChars) {
+    TGeneratorOptions g;
+    // About 5 MB of cache files hold a million characters of text.
+    g.chars = o.chars > 0 ? o.chars : o.sizeMb > 0 ? o.sizeMb * 206'000 : defaultChars;
+    g.seed = kSeed;
+    if (!o.lexicon.isEmpty())
+        for (const QStringList& lexeme : ReadLexicon(o.lexicon)) g.vocabulary += lexeme;
+    const QString source = home + QStringLiteral("/prepared");
+    const TGeneratorReport gen = GenerateCorpus(g, source);
+    ImportPreparedCorpus(source, home);
+    QDir(source).removeRecursively();
+
+    SyntheticHome r;
+    r.textChars = gen.chars;
+    r.articles = gen.articles;
+    for (const QFileInfo& f : QDir(home + QStringLiteral("/data")).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
+        r.cacheBytes += f.size();
+    out(QStringLiteral("generated corpus: %1 articles, %2 M characters of text, %3 MB of cache files%4")
             .arg(r.articles)
             .arg(double(r.textChars) / 1e6, 0, 'f', 1)
-            .arg(mb(double(r.cacheBytes))));
+            .arg(mb(double(r.cacheBytes)))
+            .arg(o.lexicon.isEmpty() ? QStringLiteral(" (made-up words: give --lexicon for real ones)") : QString()));
     return r;
 }
 
@@ -120,13 +144,13 @@ std::unique_ptr<TCorpus> openCorpus(const QString& home) {
 }
 
 int benchLoad(const QString& home, const Options& o) {
-    const SyntheticResult r = makeHome(home, o, {120ll << 20, 0});
-    // Memory: the first load in this process, against the resident size before it.
-    const qint64 before = residentBytes();
+    const SyntheticHome r = makeHome(home, o, 120 * 206'000);
+    // Memory: what the loaded corpus holds on the heap.
+    const qint64 before = heapInUse();
     qint64 loaded = 0;
     {
         auto c = openCorpus(home);
-        loaded = residentBytes() - before;
+        loaded = heapInUse() - before;
     }
     std::unique_ptr<TCorpus> c;
     const double s = medianSeconds(
@@ -147,7 +171,7 @@ int benchLoad(const QString& home, const Options& o) {
 }
 
 int benchTokenize(const QString& home, const Options& o) {
-    makeHome(home, o, {0, 30'000'000});
+    makeHome(home, o, 30'000'000);
     auto c = openCorpus(home);
     qint64 chars = 0;
     for (const auto& a : c->allarticles) chars += a->parcont1.size();
@@ -173,7 +197,7 @@ int benchTokenize(const QString& home, const Options& o) {
 }
 
 int benchReindex(const QString& home, const Options& o) {
-    makeHome(home, o, {0, 30'000'000});
+    makeHome(home, o, 30'000'000);
     std::unique_ptr<TCorpus> c;
     TWordsIndex index;
     QString message;
@@ -186,12 +210,7 @@ int benchReindex(const QString& home, const Options& o) {
 }
 
 int benchIndexLoad(const QString& home, const Options& o) {
-    makeHome(home, o, {0, 30'000'000});
-    {
-        auto c = openCorpus(home);
-        TWordsIndex index;
-        FullReindex(*c, index);
-    }
+    makeHome(home, o, 30'000'000);  // imported, so the index is there
     const auto c = openCorpus(home);
     std::unique_ptr<TWordsIndex> index;
     const double s = medianSeconds(
@@ -300,14 +319,9 @@ int benchMorph(const Options& o) {
 int benchRender(const Options& o) {
     // A generated corpus, imported as a reader's home is.
     QTemporaryDir tmp;
-    TGeneratorOptions g;
-    g.chars = o.chars > 0 ? o.chars : 3'000'000;
-    g.seed = kSeed;
-    if (!o.lexicon.isEmpty())
-        for (const QStringList& lexeme : ReadLexicon(o.lexicon)) g.vocabulary += lexeme;
-    GenerateCorpus(g, tmp.path() + QStringLiteral("/src"));
-    ImportPreparedCorpus(tmp.path() + QStringLiteral("/src"), tmp.path() + QStringLiteral("/home"));
-    const auto c = openCorpus(tmp.path() + QStringLiteral("/home"));
+    const QString home = o.keep.isEmpty() ? tmp.path() : o.keep;
+    makeHome(home, o, 3'000'000);
+    const auto c = openCorpus(home);
     TZvParameters params;
     const TRenderContext ctx{*c, params};
 
