@@ -49,5 +49,6 @@ int runImport(const Invocation& inv);
 int runExport(const Invocation& inv);
 int runGen(const Invocation& inv);
 int runRender(const Invocation& inv);
+int runSearchQuery(const Invocation& inv);
 
 }  // namespace velmar::cli

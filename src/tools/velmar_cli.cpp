@@ -31,6 +31,10 @@ const char* kUsage =
     "  render ID [--highlight WORD ...] [--hidetags 0|1] [--links 0|1] [--wiki]\n"
     "                       the article page as the reader shows it (hits summary and\n"
     "                       count on stderr); --wiki gives the text in wiki markup\n"
+    "  search [--all Q] [--any W] [--none W] [--phrase P] [--regex RE] [--books ID,...]\n"
+    "         [--morph] [--sort book|date] [--hide-duplicates] [--json] [--save FILE] [--load FILE]\n"
+    "                       the visible results (article id, book id, caption), their\n"
+    "                       count, the words to highlight and the description\n"
     "  reindex              rebuild the word index and every book's word list\n"
     "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
     "                       the HTML of the word index page\n"
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("export"), runExport},
         {QStringLiteral("gen"), runGen},
         {QStringLiteral("render"), runRender},
+        {QStringLiteral("search"), runSearchQuery},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

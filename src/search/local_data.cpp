@@ -1,0 +1,254 @@
+#include "search/local_data.h"
+
+#include "common/errors.h"
+#include "common/text_helpers.h"
+#include "corpus/corpus.h"
+#include "search/morphology.h"
+#include "search/tokenizer.h"
+#include "search/word_index.h"
+
+#include <QRegularExpression>
+
+namespace velmar {
+
+TLocalData::TLocalData(TCorpus& corpus, const TZvParameters& params, const TWordsIndex* WordIndex,
+                       const TphpMorphy* phm)
+    : captionParname([](const QString& p) { return p; }),
+      m_corpus(corpus),
+      m_params(params),
+      m_index(WordIndex),
+      m_phm(phm) {}
+
+// --- query ---
+
+void TLocalData::AddMorphology(QStringList& list) const {
+    if (!MorphSearch) return;
+    QStringList forms;
+    for (const QString& entry : list) forms += GetMorphListForWord(m_phm, entry.trimmed());
+    list += forms;
+    sortUniqueWords(list);
+}
+
+void TLocalData::SetAllWordsSrch(const QString& value) {
+    FSearchAllWords = value;
+    QStringList typed = GetWords(value.trimmed(), {.dup = false, .ignore_braces = false});
+    QStringList list = typed;
+    AddMorphology(list);
+    // The first typed word keeps a leading blank when the query began with one.
+    if (!typed.isEmpty() && value.startsWith(u' ')) {
+        list.removeAll(typed.first());
+        list << u' ' + typed.first();
+    }
+    sortUniqueWords(list);
+    SearchAllWordsList = list;
+}
+
+void TLocalData::SetAnyWords(const QString& value) {
+    FSearchAnyWords = value;
+    SearchAnyWordsList = GetWords(value.trimmed(), {.dup = false, .ignore_braces = true});
+    AddMorphology(SearchAnyWordsList);
+}
+
+void TLocalData::SetExceptWords(const QString& value) {
+    FSearchExceptWords = value;
+    SearchExceptWordsList = GetWords(value.trimmed(), {.dup = false, .ignore_braces = true});
+    AddMorphology(SearchExceptWordsList);
+}
+
+void TLocalData::SetExactPhrase(const QString& value) {
+    FSearchExactPhraseOriginal = value;
+    // Compared with the upper-case text, so upper-cased too; quotation marks
+    // stay as typed.
+    QString phrase = value;
+    phrase.remove(u'%');
+    phrase.remove(u'[');
+    FSearchExactPhrase = upperCaseSimple(phrase);
+}
+
+// --- search ---
+
+void TLocalData::PreSearchInit() {
+    WordIsUsed.assign(size_t(m_index ? m_index->wordCount() : 0), TWordUsingInfo{});
+    qint32 maxArticle = m_corpus.MaxArticleID;
+    for (const auto& a : m_corpus.allarticles) maxArticle = std::max(maxArticle, a->Fid);
+    qint32 maxBook = m_corpus.MaxBookID;
+    for (qint32 id : m_corpus.combo2idbook) maxBook = std::max(maxBook, id);
+    ArticleIsUsed = TBoolArray(std::max(maxArticle, 0) + 1, false);
+    BookIsUsed = TBoolArray(std::max(maxBook, 0) + 1, false);
+}
+
+void TLocalData::ClearSearchResults() {
+    searchresults.clear();
+    MorphSummaryList.clear();
+    sortedtype = -1;
+}
+
+void TLocalData::ReadBookIDInformation(const QList<qint32>& bookIds) {
+    BookIsUsed.fill(false);
+    QStringList ids;
+    for (qint32 id : bookIds) {
+        if (id < 0 || id >= BookIsUsed.size() || !m_corpus.book(id) || BookIsUsed[id]) continue;
+        BookIsUsed[id] = true;
+        ids << QString::number(id);
+    }
+    Fidbooks = ids.isEmpty() ? QString() : u'(' + ids.join(QStringLiteral(", ")) + u')';
+}
+
+bool TLocalData::bookSearched(qint32 id) const { return id >= 0 && id < BookIsUsed.size() && BookIsUsed[id]; }
+
+void TLocalData::setArticleUsed(qint32 id, bool used) {
+    if (id < 0) return;
+    if (id >= ArticleIsUsed.size()) ArticleIsUsed.resize(id + 1, false);
+    ArticleIsUsed[id] = used;
+}
+
+void TLocalData::markWordsUsed(const TZvSearchArticle& a) {
+    for (qint32 w : a.wrds2)
+        if (w >= 0 && size_t(w) < WordIsUsed.size()) WordIsUsed[size_t(w)].used = true;
+}
+
+namespace {
+
+bool containsAny(const QString& text, const QStringList& words) {
+    for (const QString& w : words)
+        if (!w.isEmpty() && text.contains(w)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool TLocalData::ExecuteSearchOverContent() {
+    SrchElement = std::make_unique<TSearchElement>();
+    SrchElement->FillSrchElement(FSearchAllWords, m_phm, MorphSearch);
+
+    const QString expression = RegExpSearchString.trimmed();
+    if (!expression.isEmpty()) {
+        const QRegularExpression re(expression);
+        if (!re.isValid())
+            throw EVelmarError(QStringLiteral("Ошибка в регулярном выражении: %1").arg(re.errorString()));
+        for (const auto& a : m_corpus.allarticles) {
+            if (!bookSearched(a->id_book)) continue;
+            const QRegularExpressionMatch m = re.match(a->parcont1);
+            if (!m.hasMatch() || m.capturedLength(0) == 0) continue;
+            for (int i = 0; i <= m.lastCapturedIndex() && !m.captured(i).isEmpty(); ++i)
+                SearchAllWordsList << m.captured(i);
+            AddToSearchResultAYS(a.get());
+            markWordsUsed(*a);
+        }
+        sortUniqueWords(SearchAllWordsList);
+        return true;
+    }
+
+    anysearch = !SearchAnyWordsList.isEmpty();
+    allsearch = !SearchAllWordsList.isEmpty();
+    exceptsearch = !SearchExceptWordsList.isEmpty();
+    exactsearch = !FSearchExactPhrase.isEmpty();
+    if (!anysearch && !allsearch && !exceptsearch && !exactsearch) return false;
+
+    for (const auto& a : m_corpus.allarticles) {
+        if (!bookSearched(a->id_book)) continue;
+        const QString& T = a->parcontU;
+        bool found = true;
+        if (allsearch) found = SrchElement->MatchToText(T);
+        if (anysearch && found) found = containsAny(T, SearchAnyWordsList);
+        if (exceptsearch && found) found = !containsAny(T, SearchExceptWordsList);
+        if (exactsearch && found) found = T.contains(FSearchExactPhrase);
+        if (!found) continue;
+        AddToSearchResultAYS(a.get());
+        markWordsUsed(*a);
+    }
+    // The article views highlight every word the search looked for.
+    SearchAllWordsList += SearchAnyWordsList;
+    if (exactsearch) SearchAllWordsList << FSearchExactPhrase;
+    sortUniqueWords(SearchAllWordsList);
+    return true;
+}
+
+QString TLocalData::captionFor(const TZvSearchArticle& a) const {
+    const TZvSearchBook* book = m_corpus.book(a.id_book);
+    const QString bookname = book ? book->bookname : QString();
+    QString base = bookname;
+    if (!a.newpname.isEmpty()) {
+        QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
+                                          : captionParname(a.parname);
+        if (a.id_book == 1) par = a.newpname;
+        base = bookname + QStringLiteral(", ") + par;
+    }
+    const qint32 group = book ? book->id_group : a.id_group;
+    if (group == 1) return base;
+    if (group == 6) return (book ? book->shortname : QString()) + QStringLiteral(", ") + a.parname;
+    if (a.id_book == 71 || a.id_book == 72) return a.wikititle.mid(15, 150);
+    return a.wikititle;
+}
+
+TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result) {
+    sortedtype = -1;
+    if (!result) result = std::make_unique<TZvSearchResult>();
+    result->hidden_as_duplicate = false;
+    result->setArticle(article);
+    if (article) {
+        setArticleUsed(article->Fid, true);
+        result->tolistbox = captionFor(*article);
+    }
+    searchresults.push_back(std::move(result));
+    return searchresults.back().get();
+}
+
+TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.article(m_corpus); }
+
+// --- variants ---
+
+void TLocalData::GetIDWords(const QStringList& w) {
+    idwords.clear();
+    const QStringList* words = m_index ? &m_index->words_array : nullptr;
+    for (size_t i = 0; i < WordIsUsed.size(); ++i) {
+        TWordUsingInfo& info = WordIsUsed[i];
+        info.shlokarray.clear();
+        if (!info.used) continue;
+        const QString word = words ? words->value(qsizetype(i)) : QString();
+        info.used = !word.isEmpty() && [&] {
+            for (const QString& entry : w)
+                if (!entry.isEmpty() && word.contains(entry)) return true;
+            return false;
+        }();
+    }
+    for (const auto& r : searchresults) {
+        const TZvSearchArticle* a = articleOf(*r);
+        if (!a) continue;
+        for (qint32 id : a->wrds2)
+            if (id >= 0 && size_t(id) < WordIsUsed.size() && WordIsUsed[size_t(id)].used)
+                WordIsUsed[size_t(id)].shlokarray << a->Fid;
+    }
+    for (size_t i = 0; i < WordIsUsed.size(); ++i)
+        if (WordIsUsed[i].used) idwords.push_back(TSearchVar{qint32(i), words->value(qsizetype(i)), true, false});
+}
+
+void TLocalData::ConstructWordVarList() {
+    QList<std::pair<QString, int>> entries;
+    for (size_t i = 0; i < idwords.size(); ++i)
+        if (idwords[i].visible) entries.append({idwords[i].wrd, int(i)});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return wordLess(a.first, b.first); });
+    wordvarlist.clear();
+    wordvarlistVars.clear();
+    for (const auto& [word, index] : entries) {
+        wordvarlist << word;
+        wordvarlistVars << index;
+    }
+}
+
+void TLocalData::SetResultVisibilityByVariants() {
+    ArticleIsUsed.fill(false);
+    for (const TSearchVar& v : idwords) {
+        if (!v.checked || !v.visible || v.id < 0 || size_t(v.id) >= WordIsUsed.size()) continue;
+        for (qint32 art : WordIsUsed[size_t(v.id)].shlokarray) setArticleUsed(art, true);
+    }
+}
+
+int TLocalData::GetSearchVarIdByVisibilityOrder(int n) const {
+    for (size_t i = 0; i < idwords.size(); ++i)
+        if (idwords[i].visible && --n == 0) return int(i);
+    return -1;
+}
+
+}  // namespace velmar

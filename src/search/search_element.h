@@ -1,0 +1,100 @@
+#pragma once
+
+#include "corpus/base_item.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace velmar {
+
+class TphpMorphy;
+
+// True when, among the first p characters of text (1-based), "(" and ")"
+// do not balance.
+bool InBraces(qsizetype p, const QString& text);
+
+// One word of a query with the forms searched for. Matching works on the
+// upper-case plain text of an article, by substring; brackets ask for a word
+// boundary on their side.
+class TSrchWord : public TBaseItemClass {
+public:
+    // Records only their version word.
+    void WriteByte(TStream& f) override { TBaseItemClass::WriteByte(f); }
+    void ReadByte(TStream& f) override { ReadVersion(f); }
+
+    void UpdateHardMode() { HardMode = !v1.isEmpty() || !v2.isEmpty(); }
+    // Every form of mainword, sorted, each once; without brackets the forms
+    // that contain a shorter form are dropped.
+    void GetMorphology(const TphpMorphy* phm);
+    bool FoundInText(const QString& text) const;
+
+    struct Match {
+        qsizetype position = 0;  // 1-based; 0 when none
+        QString form;
+    };
+    // The earliest occurrence at or after from (1-based) of any form; ties go
+    // to the form listed first.
+    Match GetNearestMatch(const QString& text, qsizetype from) const;
+
+    QString mainword;
+    QStringList morphos;
+    bool HardMode = false;
+    QString v1;  // "[": the match begins at a word boundary
+    QString v2;  // "]": the match ends at a word boundary
+
+private:
+    // First occurrence of form at or after the 0-based index from that
+    // satisfies the brackets; -1 when none.
+    qsizetype findForm(const QString& text, const QString& form, qsizetype from) const;
+};
+
+enum TSearchElemOperation : quint8 {
+    SEO_NOOP = 0,        // a single word
+    SEO_AND = 1,         // all members
+    SEO_STRICT_AND = 2,  // all members near one another
+    SEO_OR = 3,          // any member
+};
+
+// Where a query node matches, 1-based; position 0 means no match.
+struct TMatchIndex {
+    qsizetype end = 0;
+    qsizetype position = 0;
+    qsizetype begin = 0;
+};
+
+// A node of a parsed query.
+class TSearchElement : public TBaseItemClass {
+public:
+    // Deeper nesting than this (only reachable through many parentheses) is
+    // taken as one word, so a hostile query cannot exhaust the stack.
+    static constexpr int kMaxDepth = 64;
+
+    void WriteByte(TStream& f) override { TBaseItemClass::WriteByte(f); }
+    void ReadByte(TStream& f) override { ReadVersion(f); }
+
+    // Parses query into this node; phm non-null searches word forms.
+    void FillSrchElement(const QString& query, const TphpMorphy* phm, bool morph, int depth = 0);
+
+    bool MatchToText(const QString& text) const;
+
+    // Word nodes: the window from the word before the match to the word after
+    // it. Alternatives: the member matching earliest. All-words and nearness
+    // groups report the whole text, at position from, when they match the
+    // text at all; this keeps a nearness group holding them finite, since
+    // every retry starts after the previous position.
+    TMatchIndex GetMatchIndex(const QString& text, qsizetype from) const;
+
+    TSearchElemOperation operation = SEO_NOOP;
+    std::unique_ptr<TSrchWord> srchword;
+    std::vector<std::unique_ptr<TSearchElement>> srchelements;
+    bool exact = false;
+
+private:
+    bool matchNear(const QString& text) const;
+    void fillMembers(const QString& text, QChar separator, const TphpMorphy* phm, bool morph, int depth);
+};
+
+}  // namespace velmar

@@ -1,0 +1,40 @@
+#include "search/search_result.h"
+
+#include "corpus/corpus.h"
+
+namespace velmar {
+
+TZvSearchArticle* TZvSearchResult::article(const TCorpus& corpus) {
+    if (!Fay) Fay = corpus.GetArticleByID(art_id);
+    return Fay;
+}
+
+void TZvSearchResult::setArticle(TZvSearchArticle* a) {
+    Fay = a;
+    if (!a) return;
+    book_id = qint16(a->id_book);
+    art_id = a->Fid;
+    order_id = a->id_order;
+}
+
+void TZvSearchResult::WriteByte(TStream& f) {
+    TBaseItemClass::WriteByte(f);
+    if (Fay) setArticle(Fay);
+    WriteString(f, tolistbox);
+    WriteBoolean(f, hidden_as_duplicate);
+    f.writeValue<qint16>(book_id);
+    WriteInteger(f, art_id);
+    WriteInteger(f, order_id);
+}
+
+void TZvSearchResult::ReadByte(TStream& f) {
+    ReadVersion(f);
+    Fay = nullptr;
+    tolistbox = ReadString(f);
+    hidden_as_duplicate = ReadBoolean(f);
+    book_id = f.readValue<qint16>("book id");
+    art_id = ReadInteger(f);
+    order_id = ReadInteger(f);
+}
+
+}  // namespace velmar

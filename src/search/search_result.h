@@ -1,0 +1,32 @@
+#pragma once
+
+#include "corpus/base_item.h"
+
+#include <QString>
+
+namespace velmar {
+
+class TCorpus;
+class TZvSearchArticle;
+
+// One found article.
+class TZvSearchResult : public TBaseItemClass {
+public:
+    // The article, looked up by art_id on first use; null when the corpus no
+    // longer holds it.
+    TZvSearchArticle* article(const TCorpus& corpus);
+    void setArticle(TZvSearchArticle* a);
+
+    // Refreshes book_id, art_id and order_id from the article when it is set.
+    void WriteByte(TStream& f) override;
+    void ReadByte(TStream& f) override;
+
+    TZvSearchArticle* Fay = nullptr;  // not owned
+    QString tolistbox;
+    bool hidden_as_duplicate = false;
+    qint16 book_id = 0;
+    qint32 art_id = 0;
+    qint32 order_id = 0;
+};
+
+}  // namespace velmar
