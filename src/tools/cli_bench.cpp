@@ -6,6 +6,7 @@
 #include "search/morph_compiler.h"
 #include "shell/parameters.h"
 #include "search/morphology.h"
+#include "search/local_data.h"
 #include "search/reindex.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
@@ -75,7 +76,8 @@ Options parse(const Invocation& inv) {
     const QString usage = QStringLiteral(
         "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--lexicon FILE] [--runs N] [--keep DIR]\n"
         "       bench morph --lexicon FILE [--runs N]\n"
-        "       bench render [--chars N] [--lexicon FILE]");
+        "       bench render [--chars N] [--lexicon FILE]\n"
+        "       bench search --lexicon FILE [--chars N] [--runs N]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -349,6 +351,83 @@ int benchRender(const Options& o) {
     return kExitOk;
 }
 
+struct BenchQuery {
+    QString label;
+    QString all, any, none, phrase, regex;
+    bool morph = false;
+};
+
+int benchSearch(const QString& home, const Options& o) {
+    if (o.lexicon.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("bench search needs --lexicon FILE")};
+    makeHome(home, o, 30'000'000);
+    compileInChild(o.lexicon, home + QStringLiteral("/data/morph"), /*quiet=*/true);
+    const auto c = openCorpus(home);
+    const auto phm = InitMorphology(c->folders.data());
+    TZvParameters params;
+
+    // Query words taken from the corpus itself, by frequency, so every query finds something.
+    QHash<QString, int> freq;
+    for (size_t i = 0; i < std::min<size_t>(2000, c->allarticles.size()); ++i)
+        for (const QString& w : GetWords(c->allarticles[i]->parcont1, {.ignore_braces = true}))
+            if (w.size() >= 4 && !w.front().isDigit()) ++freq[w];
+    std::vector<std::pair<int, QString>> ranked;
+    for (auto it = freq.cbegin(); it != freq.cend(); ++it) ranked.emplace_back(-it.value(), it.key());
+    std::sort(ranked.begin(), ranked.end());
+    auto w = [&](size_t i) { return ranked[std::min(i, ranked.size() - 1)].second.toLower(); };
+    const QStringList twoWords = GetWords(c->allarticles[c->allarticles.size() / 2]->parcont1, {.ignore_braces = true});
+    const QString phrase = twoWords.size() >= 2 ? (twoWords[0] + u' ' + twoWords[1]).toLower() : w(0);
+
+    const std::vector<BenchQuery> queries = {
+        {QStringLiteral("plain, frequent"), w(0)},
+        {QStringLiteral("plain, rarer"), w(40)},
+        {QStringLiteral("two words"), w(1) + u' ' + w(2)},
+        {QStringLiteral("bracketed"), u'[' + w(3) + u']'},
+        {QStringLiteral("bracket at the start"), u'[' + w(4)},
+        {QStringLiteral("alternatives"), w(5) + u'|' + w(6)},
+        {QStringLiteral("nearness"), w(0) + u'_' + w(1)},
+        {QStringLiteral("parentheses"), u'(' + w(2) + u'|' + w(3) + QStringLiteral(") ") + w(0)},
+        {QStringLiteral("plain, morphology"), w(0), {}, {}, {}, {}, true},
+        {QStringLiteral("rarer, morphology"), w(40), {}, {}, {}, {}, true},
+        {QStringLiteral("two words, morphology"), w(1) + u' ' + w(2), {}, {}, {}, {}, true},
+        {QStringLiteral("alternatives, morphology"), w(5) + u'|' + w(6), {}, {}, {}, {}, true},
+        {QStringLiteral("nearness, morphology"), w(0) + u'_' + w(1), {}, {}, {}, {}, true},
+        {QStringLiteral("all and any"), w(0), w(7) + u' ' + w(8)},
+        {QStringLiteral("all and none"), w(0), {}, w(1)},
+        {QStringLiteral("any only"), {}, w(9) + u' ' + w(10)},
+        {QStringLiteral("exact phrase"), {}, {}, {}, phrase},
+        {QStringLiteral("all and phrase, morphology"), w(0), {}, {}, phrase, {}, true},
+        {QStringLiteral("regular expression"), w(0), {}, {}, {}, w(0).toUpper() + QStringLiteral(".{0,40}") + w(1).toUpper()},
+        {QStringLiteral("all, any, none, morphology"), w(2), w(3) + u' ' + w(4), w(5), {}, {}, true},
+    };
+
+    out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each:").arg(queries.size()).arg(c->allarticles.size()).arg(o.runs));
+    for (const BenchQuery& q : queries) {
+        qsizetype found = 0;
+        const double s = medianSeconds(o.runs, nullptr, [&] {
+            TLocalData ld(*c, params, nullptr, q.morph ? phm.get() : nullptr);
+            ld.PreSearchInit();
+            ld.ClearSearchResults();
+            ld.MorphSearch = q.morph;
+            ld.SetAllWordsSrch(q.all);
+            ld.InitialSrchString = q.all;
+            ld.SetAnyWords(q.any);
+            ld.SetExceptWords(q.none);
+            ld.SetExactPhrase(q.phrase);
+            ld.RegExpSearchString = q.regex;
+            ld.ReadBookIDInformation(c->combo2idbook);
+            ld.ExecuteSearchOverContent();
+            found = ld.PutSearchInListBox().size();
+        });
+        QString text = q.all;
+        if (!q.any.isEmpty()) text += QStringLiteral(" | any: ") + q.any;
+        if (!q.none.isEmpty()) text += QStringLiteral(" | none: ") + q.none;
+        if (!q.phrase.isEmpty()) text += QStringLiteral(" | phrase: ") + q.phrase;
+        if (!q.regex.isEmpty()) text += QStringLiteral(" | regex: ") + q.regex;
+        out(QStringLiteral("  %1 ms  %2 results  %3: %4").arg(s * 1000, 7, 'f', 1).arg(found, 6).arg(q.label, text));
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int runBench(const Invocation& inv) {
@@ -361,6 +440,7 @@ int runBench(const Invocation& inv) {
     if (o.what == QLatin1String("tokenize")) return benchTokenize(home, o);
     if (o.what == QLatin1String("reindex")) return benchReindex(home, o);
     if (o.what == QLatin1String("index-load")) return benchIndexLoad(home, o);
+    if (o.what == QLatin1String("search")) return benchSearch(home, o);
     throw CliError{kExitBadInput, QStringLiteral("unknown benchmark '%1'").arg(o.what)};
 }
 
