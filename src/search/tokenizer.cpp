@@ -52,35 +52,42 @@ QString replaceEntities(const QString& text) {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
+    qsizetype copied = 0;  // text before this position is in out already
+    auto replaceAt = [&](qsizetype i, qsizetype length, QChar by) {
+        out.append(QStringView(text).mid(copied, i - copied));
+        out.append(by);
+        copied = i + length;
+    };
+    for (qsizetype i = first; i < n;) {
         const QChar c = text[i];
         if (c == u'<') {
             if (startsAt(text, i, u"<ref>")) {
-                out += u' ';
+                replaceAt(i, 5, u' ');
                 i += 5;
                 continue;
             }
             if (startsAt(text, i, u"</ref>")) {
-                out += u' ';
+                replaceAt(i, 6, u' ');
                 i += 6;
                 continue;
             }
         } else if (c == u'&') {
-            bool replaced = false;
-            for (const Entity& e : kEntities) {
-                const QStringView from(e.from);
-                if (startsAt(text, i, from)) {
-                    out += QChar(e.to);
-                    i += from.size();
-                    replaced = true;
+            const Entity* found = nullptr;
+            for (const Entity& e : kEntities)
+                if (startsAt(text, i, QStringView(e.from))) {
+                    found = &e;
                     break;
                 }
+            if (found) {
+                const qsizetype length = QStringView(found->from).size();
+                replaceAt(i, length, QChar(found->to));
+                i += length;
+                continue;
             }
-            if (replaced) continue;
         }
-        out += c;
         ++i;
     }
+    out.append(QStringView(text).mid(copied));
     return out;
 }
 
