@@ -14,7 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QTemporaryFile>
+#include <QRegularExpression>
 
 #include "common/text_file.h"
 #include <QDir>
@@ -23,6 +24,10 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 #include <algorithm>
 #include <functional>
@@ -111,23 +116,50 @@ struct SyntheticHome {
     qint64 articles = 0;
 };
 
+// Runs velmar-cli in a child process, so that the heavy work of building a
+// home stays out of the measured process. posix_spawn rather than QProcess:
+// QProcess starts a helper thread, and a process that ever had a second
+// thread pays for thread-safe allocation from then on, which would skew
+// every figure below.
+QString runChild(const QStringList& args) {
+    QTemporaryFile output;
+    if (!output.open()) throw CliError{kExitFailure, QStringLiteral("cannot create a temporary file")};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output.handle(), 1);
+    std::vector<QByteArray> storage{QCoreApplication::applicationFilePath().toLocal8Bit()};
+    for (const QString& a : args) storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : storage) argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw CliError{kExitFailure, args.value(0) + QStringLiteral(" failed in a child process")};
+    output.seek(0);
+    return QString::fromUtf8(output.readAll());
+}
+
 // A generated corpus (the same for the same seed) imported into home, as a
 // reader's home is built: catalogue, cache files and word index.
 SyntheticHome makeHome(const QString& home, const Options& o, qint64 defaultChars) {
-    TGeneratorOptions g;
     // About 5 MB of cache files hold a million characters of text.
-    g.chars = o.chars > 0 ? o.chars : o.sizeMb > 0 ? o.sizeMb * 206'000 : defaultChars;
-    g.seed = kSeed;
-    if (!o.lexicon.isEmpty())
-        for (const QStringList& lexeme : ReadLexicon(o.lexicon)) g.vocabulary += lexeme;
+    const qint64 chars = o.chars > 0 ? o.chars : o.sizeMb > 0 ? o.sizeMb * 206'000 : defaultChars;
     const QString source = home + QStringLiteral("/prepared");
-    const TGeneratorReport gen = GenerateCorpus(g, source);
-    ImportPreparedCorpus(source, home);
+    QStringList gen{QStringLiteral("gen"), QStringLiteral("--chars"), QString::number(chars), QStringLiteral("--seed"),
+                    QString::number(kSeed)};
+    if (!o.lexicon.isEmpty()) gen << QStringLiteral("--lexicon") << o.lexicon;
+    const QString generated = runChild(gen << source);
+    runChild({QStringLiteral("--home"), home, QStringLiteral("import"), source});
     QDir(source).removeRecursively();
 
     SyntheticHome r;
-    r.textChars = gen.chars;
-    r.articles = gen.articles;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("generated (\\d+) articles in \\d+ books, (\\d+) characters")).match(generated);
+    r.articles = m.captured(1).toLongLong();
+    r.textChars = m.captured(2).toLongLong();
     for (const QFileInfo& f : QDir(home + QStringLiteral("/data")).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
         r.cacheBytes += f.size();
     out(QStringLiteral("generated corpus: %1 articles, %2 M characters of text, %3 MB of cache files%4")
@@ -226,15 +258,9 @@ int benchIndexLoad(const QString& home, const Options& o) {
 }
 
 void compileInChild(const QString& lexicon, const QString& folder, bool quiet = false) {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("morph-build"), QStringLiteral("--lexicon"), lexicon, QStringLiteral("--out"), folder});
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw CliError{kExitFailure, QStringLiteral("morph-build failed: ") + QString::fromUtf8(p.readAllStandardError())};
+    const QString report = runChild({QStringLiteral("morph-build"), QStringLiteral("--lexicon"), lexicon, QStringLiteral("--out"), folder});
     if (quiet) return;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        out(QStringLiteral("  ") + line);
+    for (const QString& line : report.split(u'\n', Qt::SkipEmptyParts)) out(QStringLiteral("  ") + line);
 }
 
 int benchMorph(const Options& o) {
