@@ -121,7 +121,7 @@ void TWordRoot::ReadByte(TStream& f, const WordVisitor& onWord, QString& prefix,
     for (qsizetype i = 0; i < letters.size(); ++i) {
         auto c = std::make_unique<TWordRoot>();
         c->parent = this;
-        prefix += letters[i];
+        prefix += letters.at(i);
         c->ReadByte(f, onWord, prefix, depth + 1);
         prefix.chop(1);
         sublinks.push_back(std::move(c));
@@ -255,9 +255,10 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
         const auto attach = [this](TWordRoot* node, const QString& word) {
             if (size_t(node->id) >= words_nodes.size() || words_nodes[size_t(node->id)])
                 throw EVelmarError(QStringLiteral("word id %1 does not match words.dat").arg(node->id));
-            if (words_array[node->id] != word)
+            const QString& line = std::as_const(words_array).at(node->id);
+            if (line != word)
                 throw EVelmarError(QStringLiteral("word id %1 is '%2' in words.dat but '%3' in the tree")
-                                       .arg(QString::number(node->id), words_array[node->id], word));
+                                       .arg(QString::number(node->id), line, word));
             words_nodes[size_t(node->id)] = node;
         };
         for (QChar letter : rootLetters) {
