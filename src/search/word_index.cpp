@@ -50,8 +50,11 @@ int GetLetterClass(QStringView s) {
 // --- TWordRoot ---
 
 TWordRoot* TWordRoot::child(QChar letter) const {
-    const qsizetype i = letters.indexOf(letter);
-    return i < 0 ? nullptr : sublinks[size_t(i)].get();
+    // A plain loop: nodes have few letters, and this is the index's hottest path.
+    const QChar* p = letters.constData();
+    for (qsizetype i = 0, n = letters.size(); i < n; ++i)
+        if (p[i] == letter) return sublinks[size_t(i)].get();
+    return nullptr;
 }
 
 QString TWordRoot::GetMyLetter() const {
