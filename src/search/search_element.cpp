@@ -35,19 +35,37 @@ void TSrchWord::GetMorphology(const TphpMorphy* phm) {
     if (!HardMode) RemoveIncludes(morphos);
 }
 
+bool TSrchWord::boundariesHold(const QString& text, qsizetype p, const QString& form) const {
+    if (!HardMode) return true;
+    const qsizetype last = p + form.size() - 1;
+    const bool before = v1.isEmpty() || p == 0 || !IsWorkingSymbol(text[p - 1]);
+    const bool after = v2.isEmpty() || last == text.size() - 1 || !IsWorkingSymbol(text[last + 1]);
+    return before && after;
+}
+
 qsizetype TSrchWord::findForm(const QString& text, const QString& form, qsizetype from) const {
     if (form.isEmpty()) return -1;  // a word without Russian letters matches nothing
-    for (qsizetype p = text.indexOf(form, from); p >= 0; p = text.indexOf(form, p + 1)) {
-        if (!HardMode) return p;
-        const qsizetype last = p + form.size() - 1;
-        const bool before = v1.isEmpty() || p == 0 || !IsWorkingSymbol(text[p - 1]);
-        const bool after = v2.isEmpty() || last == text.size() - 1 || !IsWorkingSymbol(text[last + 1]);
-        if (before && after) return p;
-    }
+    for (qsizetype p = text.indexOf(form, from); p >= 0; p = text.indexOf(form, p + 1))
+        if (boundariesHold(text, p, form)) return p;
     return -1;
 }
 
+QString TSrchWord::commonStem() const {
+    QString stem = HardMode || morphos.isEmpty() ? (morphos.isEmpty() ? QString() : morphos.first()) : mainword;
+    for (const QString& form : morphos) {
+        qsizetype k = 0;
+        const qsizetype n = std::min(stem.size(), form.size());
+        while (k < n && stem[k] == form[k]) ++k;
+        stem.truncate(k);
+    }
+    return stem;
+}
+
 bool TSrchWord::FoundInText(const QString& text) const {
+    // Every form holds the common stem: a text without it holds none of them,
+    // which spares a scan per form of most texts.
+    const QString stem = commonStem();
+    if (stem.size() >= 2 && !text.contains(stem)) return false;
     if (!HardMode && findForm(text, mainword, 0) >= 0) return true;
     for (const QString& form : morphos)
         if (findForm(text, form, 0) >= 0) return true;
@@ -57,6 +75,21 @@ bool TSrchWord::FoundInText(const QString& text) const {
 TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from) const {
     Match best;
     const qsizetype start = std::max<qsizetype>(from, 1) - 1;
+    const QString stem = commonStem();
+    if (stem.size() >= 2) {
+        // Every occurrence of a form begins with an occurrence of the stem:
+        // walk those in order and take the first form (in list order) that
+        // matches there, instead of scanning the text once per form.
+        const QStringView view(text);
+        for (qsizetype p = text.indexOf(stem, start); p >= 0; p = text.indexOf(stem, p + 1))
+            for (const QString& form : morphos)
+                if (!form.isEmpty() && view.mid(p).startsWith(form) && boundariesHold(text, p, form)) {
+                    best.position = p + 1;
+                    best.form = form;
+                    return best;
+                }
+        return best;
+    }
     for (const QString& form : morphos) {
         const qsizetype p = findForm(text, form, start);
         if (p >= 0 && (best.position == 0 || p + 1 < best.position)) {

@@ -30,6 +30,8 @@ public:
     // that contain a shorter form are dropped.
     void GetMorphology(const TphpMorphy* phm);
     bool FoundInText(const QString& text) const;
+    // The longest beginning that every form searched for shares.
+    QString commonStem() const;
 
     struct Match {
         qsizetype position = 0;  // 1-based; 0 when none
@@ -49,6 +51,7 @@ private:
     // First occurrence of form at or after the 0-based index from that
     // satisfies the brackets; -1 when none.
     qsizetype findForm(const QString& text, const QString& form, qsizetype from) const;
+    bool boundariesHold(const QString& text, qsizetype p, const QString& form) const;
 };
 
 enum TSearchElemOperation : quint8 {
