@@ -50,21 +50,22 @@ qsizetype TSrchWord::findForm(const QString& text, const QString& form, qsizetyp
     return -1;
 }
 
-QString TSrchWord::commonStem() const {
-    QString stem = HardMode || morphos.isEmpty() ? (morphos.isEmpty() ? QString() : morphos.first()) : mainword;
+QStringView TSrchWord::commonStem() const {
+    const QString& first = HardMode || morphos.isEmpty() ? (morphos.isEmpty() ? mainword : morphos.first()) : mainword;
+    qsizetype length = first.size();
     for (const QString& form : morphos) {
         qsizetype k = 0;
-        const qsizetype n = std::min(stem.size(), form.size());
-        while (k < n && stem[k] == form[k]) ++k;
-        stem.truncate(k);
+        const qsizetype n = std::min(length, form.size());
+        while (k < n && first[k] == form[k]) ++k;
+        length = k;
     }
-    return stem;
+    return QStringView(first).left(length);
 }
 
 bool TSrchWord::FoundInText(const QString& text) const {
     // Every form holds the common stem: a text without it holds none of them,
     // which spares a scan per form of most texts.
-    const QString stem = commonStem();
+    const QStringView stem = commonStem();
     if (stem.size() >= 2 && !text.contains(stem)) return false;
     if (!HardMode && findForm(text, mainword, 0) >= 0) return true;
     for (const QString& form : morphos)
@@ -75,7 +76,7 @@ bool TSrchWord::FoundInText(const QString& text) const {
 TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from) const {
     Match best;
     const qsizetype start = std::max<qsizetype>(from, 1) - 1;
-    const QString stem = commonStem();
+    const QStringView stem = commonStem();
     if (stem.size() >= 2) {
         // Every occurrence of a form begins with an occurrence of the stem:
         // walk those in order and take the first form (in list order) that

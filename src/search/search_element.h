@@ -31,7 +31,7 @@ public:
     void GetMorphology(const TphpMorphy* phm);
     bool FoundInText(const QString& text) const;
     // The longest beginning that every form searched for shares.
-    QString commonStem() const;
+    QStringView commonStem() const;
 
     struct Match {
         qsizetype position = 0;  // 1-based; 0 when none
