@@ -109,11 +109,45 @@ void TLocalData::markWordsUsed(const TZvSearchArticle& a) {
 
 namespace {
 
-bool containsAny(const QString& text, const QStringList& words) {
-    for (const QString& w : words)
-        if (!w.isEmpty() && text.contains(w)) return true;
-    return false;
-}
+// A sorted word list cut into runs that share a beginning (the forms of one
+// word, mostly), so that a text without that beginning is passed over with
+// one scan instead of one per form.
+class FormGroups {
+public:
+    explicit FormGroups(const QStringList& words) {
+        for (const QString& w : words) {
+            if (w.isEmpty()) continue;
+            if (!m_groups.empty()) {
+                Group& g = m_groups.back();
+                qsizetype k = 0;
+                const qsizetype n = std::min(g.stem.size(), w.size());
+                while (k < n && g.stem[k] == w[k]) ++k;
+                if (k >= 3) {
+                    g.stem.truncate(k);
+                    g.words << w;
+                    continue;
+                }
+            }
+            m_groups.push_back(Group{w, {w}});
+        }
+    }
+
+    bool foundIn(const QString& text) const {
+        for (const Group& g : m_groups) {
+            if (g.words.size() > 1 && !text.contains(g.stem)) continue;
+            for (const QString& w : g.words)
+                if (text.contains(w)) return true;
+        }
+        return false;
+    }
+
+private:
+    struct Group {
+        QString stem;
+        QStringList words;
+    };
+    std::vector<Group> m_groups;
+};
 
 }  // namespace
 
@@ -145,13 +179,15 @@ bool TLocalData::ExecuteSearchOverContent() {
     exactsearch = !FSearchExactPhrase.isEmpty();
     if (!anysearch && !allsearch && !exceptsearch && !exactsearch) return false;
 
+    const FormGroups anyWords(SearchAnyWordsList);
+    const FormGroups exceptWords(SearchExceptWordsList);
     for (const auto& a : m_corpus.allarticles) {
         if (!bookSearched(a->id_book)) continue;
         const QString& T = a->parcontU;
         bool found = true;
         if (allsearch) found = SrchElement->MatchToText(T);
-        if (anysearch && found) found = containsAny(T, SearchAnyWordsList);
-        if (exceptsearch && found) found = !containsAny(T, SearchExceptWordsList);
+        if (anysearch && found) found = anyWords.foundIn(T);
+        if (exceptsearch && found) found = !exceptWords.foundIn(T);
         if (exactsearch && found) found = T.contains(FSearchExactPhrase);
         if (!found) continue;
         AddToSearchResultAYS(a.get());
