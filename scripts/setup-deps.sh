@@ -7,6 +7,11 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # The desktop program: widgets, the web view, printing; fonts with Cyrillic
+  # and a software GL for the web view when there is no GPU; Xvfb for a
+  # virtual display.
+  qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
+  libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 xvfb xauth
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

@@ -1,0 +1,7 @@
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    return 0;
+}
