@@ -1,0 +1,970 @@
+#include "ui/shloka_frame.h"
+
+#include "common/cp1251.h"
+#include "common/delphi_datetime.h"
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "common/text_helpers.h"
+#include "reading/article_page.h"
+#include "reading/frame_pages.h"
+#include "reading/page_files.h"
+#include "reading/render_context.h"
+#include "reading/section_pages.h"
+#include "search/tokenizer.h"
+#include "shell/session.h"
+#include "ui/web_html_view.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmar::ui {
+
+namespace {
+
+// History ids of the pages that are not articles.
+constexpr int kOtherPageId = -1;
+constexpr int kHistoryPageId = -2;
+constexpr int kSearchHistoryPageId = -3;
+
+constexpr int kSectionHeaderHeight = 20;
+
+// The order in which sections are filled; each is placed above the ones
+// before it, so the first ends up lowest.
+const QStringList& sectionFillOrder() {
+    static const QStringList order = {
+        QStringLiteral("ScanCopies"), QStringLiteral("Selfcomments"), QStringLiteral("EncData"),
+        QStringLiteral("Redactions"), QStringLiteral("OtherSources"), QStringLiteral("CommentsLinks"),
+        QStringLiteral("Corrections"), QStringLiteral("IntraLinks"), QStringLiteral("Cites"),
+        QStringLiteral("Comments"),
+    };
+    return order;
+}
+
+// Corrections and IntraLinks carry the link, duplicate and history markers
+// of the main view; the other sections only plain article links.
+bool usesMainProtocol(const QString& name) { return name == u"Corrections" || name == u"IntraLinks"; }
+
+QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& tip = QString()) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip.isEmpty() ? text : tip);
+    return b;
+}
+
+// The link dialog for editing a link: its type and its comment.
+bool runLinkDialog(QWidget* parent, const QStringList& linktypes, int& linkType, QString& comment) {
+    QDialog dlg(parent);
+    dlg.setWindowTitle(QStringLiteral("Внутренняя связь"));
+    auto* form = new QFormLayout(&dlg);
+    auto* types = new QComboBox(&dlg);
+    for (int i = 0; i < linktypes.size(); ++i)
+        if (!linktypes[i].trimmed().isEmpty()) types->addItem(linktypes[i], i);
+    const int at = types->findData(linkType);
+    types->setCurrentIndex(at >= 0 ? at : 0);
+    auto* edit = new QLineEdit(comment, &dlg);
+    form->addRow(QStringLiteral("Тип связи"), types);
+    form->addRow(QStringLiteral("Комментарий"), edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    if (types->currentIndex() >= 0) linkType = types->currentData().toInt();
+    comment = edit->text();
+    return true;
+}
+
+}  // namespace
+
+struct TShlokaFrame::Section {
+    QString name;
+    QWidget* panel = nullptr;
+    QWidget* header = nullptr;
+    QLabel* caption = nullptr;
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+    QVBoxLayout* body = nullptr;
+    TWebHtmlView* view = nullptr;  // made when the section first has something to show
+    QString page;
+    int height = kSectionHeaderHeight;
+};
+
+TShlokaFrame::TShlokaFrame(velmar::TSession& session, QWidget* parent) : QWidget(parent), m_session(session) {
+    MessageQuery = [this](const QString& q) {
+        return QMessageBox::question(this, QStringLiteral("Вопрос"), q, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    ShowMessage = [this](const QString& t) { QMessageBox::information(this, QStringLiteral("Внимание"), t); };
+    EditLinkDialog = [this](int& type, QString& comment) {
+        return runLinkDialog(this, m_session.corpus->linktypes, type, comment);
+    };
+    OpenExternally = [](const QString& url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
+
+    buildUi();
+    FillBooksComboBox();
+    m_btAutoJump->setChecked(m_session.params.autosetToSearchWord);
+    InitSections();
+    m_newVersionBar->hide();
+    for (auto& s : m_sections) s->panel->hide();
+    m_session.params.hidetags = true;
+    updateHistoryButtons();
+    updateHitButtons();
+}
+
+TShlokaFrame::~TShlokaFrame() = default;
+
+const QStringList& TShlokaFrame::sections_list() { return SectionNames(); }
+
+void TShlokaFrame::buildUi() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Navigation bar.
+    m_navBar = new QWidget(this);
+    m_navBar->setObjectName(QStringLiteral("pnNavigation"));
+    auto* nav = new QHBoxLayout(m_navBar);
+    nav->setContentsMargins(2, 2, 2, 2);
+    m_btBack = makeButton(m_navBar, QStringLiteral("sbBack"), QStringLiteral("←"), QStringLiteral("Назад"));
+    m_btForward = makeButton(m_navBar, QStringLiteral("sbForward"), QStringLiteral("→"), QStringLiteral("Вперед"));
+    m_cbBooks = new QComboBox(m_navBar);
+    m_cbBooks->setObjectName(QStringLiteral("cbBooks"));
+    m_cbBooks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbBooks->setMinimumContentsLength(20);
+    m_cbArticles = new QComboBox(m_navBar);
+    m_cbArticles->setObjectName(QStringLiteral("cbArticles"));
+    m_cbArticles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbArticles->setMinimumContentsLength(12);
+    m_btPrev = makeButton(m_navBar, QStringLiteral("sbPrev"), QStringLiteral("<"), QStringLiteral("Листать назад"));
+    m_btNext = makeButton(m_navBar, QStringLiteral("sbNext"), QStringLiteral(">"), QStringLiteral("Листать вперед"));
+    auto* btRandom = makeButton(m_navBar, QStringLiteral("sbRandom"), QStringLiteral("?"),
+                                QStringLiteral("Открыть случайную статью"));
+    nav->addWidget(m_btBack);
+    nav->addWidget(m_btForward);
+    nav->addWidget(m_cbBooks, 3);
+    nav->addWidget(m_cbArticles, 1);
+    nav->addWidget(m_btPrev);
+    nav->addWidget(m_btNext);
+    nav->addWidget(btRandom);
+    root->addWidget(m_navBar);
+
+    // Editor bar: the id of the shown article and its version date.
+    m_editorBar = new QWidget(this);
+    m_editorBar->setObjectName(QStringLiteral("pnEditor"));
+    auto* ed = new QHBoxLayout(m_editorBar);
+    ed->setContentsMargins(2, 0, 2, 0);
+    m_idBox = new QLineEdit(m_editorBar);
+    m_idBox->setObjectName(QStringLiteral("edID"));
+    m_idBox->setMaximumWidth(90);
+    m_versionLabel = new QLabel(m_editorBar);
+    m_versionLabel->setObjectName(QStringLiteral("lbVersionDate"));
+    ed->addWidget(m_idBox);
+    ed->addWidget(m_versionLabel, 1);
+    m_editorBar->setVisible(m_session.redactormode);
+    root->addWidget(m_editorBar);
+
+    // New-version bar.
+    m_newVersionBar = new QWidget(this);
+    m_newVersionBar->setObjectName(QStringLiteral("pnNewVersion"));
+    auto* nv = new QHBoxLayout(m_newVersionBar);
+    nv->setContentsMargins(2, 0, 2, 0);
+    auto* nvLabel = new QLabel(m_newVersionBar);
+    nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
+    auto* btLoad = new QToolButton(m_newVersionBar);
+    btLoad->setObjectName(QStringLiteral("btLoadNewVersion"));
+    btLoad->setText(QStringLiteral("Загрузить"));
+    btLoad->setEnabled(false);
+    nv->addWidget(nvLabel, 1);
+    nv->addWidget(btLoad);
+    root->addWidget(m_newVersionBar);
+
+    // Find bar.
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("pnFind"));
+    auto* fb = new QHBoxLayout(m_findBar);
+    fb->setContentsMargins(2, 0, 2, 0);
+    m_findBox = new QLineEdit(m_findBar);
+    m_findBox->setObjectName(QStringLiteral("edFind"));
+    auto* btHighlight = makeButton(m_findBar, QStringLiteral("sbHighlight"), QStringLiteral("Выделить слова в тексте"));
+    m_btPrevHit = makeButton(m_findBar, QStringLiteral("sbPrevHit"), QStringLiteral("▲"), QStringLiteral("Предыдущее совпадение"));
+    m_btNextHit = makeButton(m_findBar, QStringLiteral("sbNextHit"), QStringLiteral("▼"), QStringLiteral("Следующее совпадение"));
+    m_btAutoJump = makeButton(m_findBar, QStringLiteral("sbAutoJump"), QStringLiteral("↓1"),
+                              QStringLiteral("Переходить к первому совпадению"));
+    m_btAutoJump->setCheckable(true);
+    m_findHint = new QLabel(m_findBar);
+    m_findHint->setObjectName(QStringLiteral("lbFindHint"));
+    fb->addWidget(m_findBox, 1);
+    fb->addWidget(btHighlight);
+    fb->addWidget(m_btPrevHit);
+    fb->addWidget(m_btNextHit);
+    fb->addWidget(m_btAutoJump);
+    fb->addWidget(m_findHint);
+    root->addWidget(m_findBar);
+
+    // Search report bar.
+    m_reportBar = new QWidget(this);
+    m_reportBar->setObjectName(QStringLiteral("pnReport"));
+    auto* rb = new QHBoxLayout(m_reportBar);
+    rb->setContentsMargins(2, 0, 2, 0);
+    m_reportLabel = new QLabel(m_reportBar);
+    m_reportLabel->setObjectName(QStringLiteral("lbReport"));
+    rb->addWidget(m_reportLabel, 1);
+    m_reportBar->hide();
+    root->addWidget(m_reportBar);
+
+    // The main view and the section panels under it.
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splSections"));
+    splitter->setChildrenCollapsible(false);
+    m_sectionArea = splitter;
+    m_view = new TWebHtmlView(m_session.folders.temp(), splitter);
+    m_view->setObjectName(QStringLiteral("WB"));
+    splitter->addWidget(m_view);
+    splitter->setStretchFactor(0, 1);
+    const QStringList& fill = sectionFillOrder();
+    for (qsizetype i = fill.size() - 1; i >= 0; --i) {
+        auto s = std::make_unique<Section>();
+        s->name = fill[i];
+        s->panel = new QWidget(splitter);
+        s->panel->setObjectName(QStringLiteral("pn") + s->name);
+        auto* pl = new QVBoxLayout(s->panel);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->setSpacing(0);
+        s->header = new QWidget(s->panel);
+        s->header->setObjectName(QStringLiteral("pn") + s->name + QStringLiteral("2"));
+        s->header->setFixedHeight(kSectionHeaderHeight);
+        auto* hl = new QHBoxLayout(s->header);
+        hl->setContentsMargins(4, 0, 2, 0);
+        s->caption = new QLabel(SectionCaption(s->name), s->header);
+        s->up = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("U"), QStringLiteral("+"),
+                           QStringLiteral("Увеличить"));
+        s->down = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("L"), QStringLiteral("-"),
+                             QStringLiteral("Уменьшить"));
+        hl->addWidget(s->caption, 1);
+        hl->addWidget(s->up);
+        hl->addWidget(s->down);
+        pl->addWidget(s->header);
+        s->body = new QVBoxLayout;
+        pl->addLayout(s->body, 1);
+        s->panel->setMinimumHeight(kSectionHeaderHeight);
+        splitter->addWidget(s->panel);
+        const int idx = splitter->indexOf(s->panel);
+        splitter->setStretchFactor(idx, 0);
+        splitter->handle(idx)->setObjectName(QStringLiteral("spl") + s->name);
+        const QString name = s->name;
+        connect(s->up, &QToolButton::clicked, this, [this, name] { enlargeSection(name); });
+        connect(s->down, &QToolButton::clicked, this, [this, name] { reduceSection(name); });
+        m_sections.push_back(std::move(s));
+    }
+    connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+        const QList<int> sizes = splitter->sizes();
+        for (auto& s : m_sections) {
+            const int idx = splitter->indexOf(s->panel);
+            if (idx > 0 && idx < sizes.size() && s->panel->isVisibleTo(this)) s->height = sizes[idx];
+        }
+    });
+    root->addWidget(splitter, 1);
+
+    // The main view's links and loads.
+    m_view->onBeforeNavigate = [this](const QString& url) { return handleLinkSafely(url, true); };
+    m_view->onLoadFinished = [this](bool) {
+        if (m_openTimer.isValid()) {
+            m_lastOpenMs = m_openTimer.nsecsElapsed() / 1e6;
+            m_openTimer.invalidate();
+        }
+        if (m_jumpPending) {
+            m_jumpPending = false;
+            m_srchIdx = 0;
+            FindNextHit();
+        }
+        Q_EMIT pageLoaded();
+    };
+
+    connect(m_btBack, &QToolButton::clicked, this, &TShlokaFrame::GoBack);
+    connect(m_btForward, &QToolButton::clicked, this, &TShlokaFrame::GoForward);
+    connect(m_btPrev, &QToolButton::clicked, this, &TShlokaFrame::PrevArticle);
+    connect(m_btNext, &QToolButton::clicked, this, &TShlokaFrame::NextArticle);
+    connect(btRandom, &QToolButton::clicked, this, [this] { OpenArticle(m_session.corpus->GetRandomArticleID()); });
+    connect(m_cbBooks, &QComboBox::activated, this, &TShlokaFrame::onBookChosen);
+    connect(m_cbArticles, &QComboBox::activated, this, &TShlokaFrame::onArticleChosen);
+    connect(m_idBox, &QLineEdit::returnPressed, this, &TShlokaFrame::openTypedId);
+    connect(m_findBox, &QLineEdit::returnPressed, this, &TShlokaFrame::HighlightTypedWords);
+    connect(btHighlight, &QToolButton::clicked, this, &TShlokaFrame::HighlightTypedWords);
+    connect(m_btNextHit, &QToolButton::clicked, this, &TShlokaFrame::FindNextHit);
+    connect(m_btPrevHit, &QToolButton::clicked, this, &TShlokaFrame::FindPrevHit);
+}
+
+TShlokaFrame::Section* TShlokaFrame::section(const QString& name) const {
+    for (const auto& s : m_sections)
+        if (s->name == name) return s.get();
+    return nullptr;
+}
+
+velmar::THtmlView& TShlokaFrame::mainView() { return *m_view; }
+
+// ---------------------------------------------------------------- selectors
+
+void TShlokaFrame::FillBooksComboBox() {
+    m_cbBooks->clear();
+    const TCorpus& corpus = *m_session.corpus;
+    for (qint32 id : corpus.combo2idbook) {
+        const TZvSearchBook* b = corpus.book(id);
+        m_cbBooks->addItem(b ? b->bookname : QString::number(id), id);
+    }
+}
+
+void TShlokaFrame::fillArticleSelector(int bookId) {
+    m_cbArticles->clear();
+    idpars3.clear();
+    const TZvSearchBook* b = m_session.corpus->book(bookId);
+    if (!b) return;
+    QStringList names;
+    for (qsizetype i = 0; i < b->slist.size(); ++i) {
+        names << b->slist[i];
+        idpars3 << (i < b->sparids.size() ? b->sparids[i].trimmed().toInt() : 0);
+    }
+    m_cbArticles->addItems(names);
+}
+
+void TShlokaFrame::onBookChosen(int index) {
+    const int bookId = m_cbBooks->itemData(index).toInt();
+    fillArticleSelector(bookId);
+    if (!idpars3.isEmpty()) OpenArticle(idpars3.first());
+}
+
+void TShlokaFrame::onArticleChosen(int index) {
+    if (index >= 0 && index < idpars3.size()) OpenArticle(idpars3[index]);
+}
+
+void TShlokaFrame::openTypedId() {
+    bool ok = false;
+    const int id = m_idBox->text().trimmed().toInt(&ok);
+    if (!ok) {
+        showError(QStringLiteral("'%1' is not a valid integer value").arg(m_idBox->text()));
+        return;
+    }
+    OpenArticle(id);
+}
+
+int TShlokaFrame::ArtIDSafe() const {
+    if (m_missingArticle) return -1;
+    const int i = m_cbArticles->currentIndex();
+    return i >= 0 && i < idpars3.size() ? idpars3[i] : -1;
+}
+
+void TShlokaFrame::NextArticle() {
+    const int i = m_cbArticles->currentIndex();
+    if (i + 1 < idpars3.size()) OpenArticle(idpars3[i + 1]);
+}
+
+void TShlokaFrame::PrevArticle() {
+    const int i = m_cbArticles->currentIndex();
+    if (i > 0 && i - 1 < idpars3.size()) OpenArticle(idpars3[i - 1]);
+}
+
+// ------------------------------------------------------------------ opening
+
+void TShlokaFrame::OpenArticle(int id) {
+    if (m_session.MainFormDestroyed) return;
+    m_openTimer.start();
+    TCorpus& corpus = *m_session.corpus;
+    const TZvParameters& params = m_session.params;
+    if (id < 1) id = params.OpenRandom ? corpus.GetRandomArticleID() : 1;
+
+    m_srchIdx = 0;
+    m_maxSrchIdx = 0;
+    m_newVersionBar->hide();
+    SetOtherSections(id);
+    m_findBar->show();
+    m_navBar->show();
+
+    const TZvSearchArticle* a = corpus.GetArticleByID(id);
+    const int bookId = a ? a->id_book : 1;
+    int pos = int(corpus.combo2idbook.indexOf(bookId));
+    if (pos < 0) pos = corpus.combo2idbook.isEmpty() ? -1 : 0;
+    if (pos >= 0 && (pos != m_cbBooks->currentIndex() || m_filledBook != corpus.combo2idbook[pos])) {
+        m_cbBooks->setCurrentIndex(pos);
+        fillArticleSelector(corpus.combo2idbook[pos]);
+        m_filledBook = corpus.combo2idbook[pos];
+    }
+    const int entry = int(idpars3.indexOf(id));
+    m_cbArticles->setCurrentIndex(entry >= 0 ? entry : (idpars3.isEmpty() ? -1 : 0));
+    m_btPrev->setEnabled(m_cbArticles->currentIndex() > 0);
+    m_btNext->setEnabled(m_cbArticles->currentIndex() + 1 < idpars3.size());
+
+    m_idBox->setText(QString::number(id));
+    m_versionLabel->setText(a ? DateTimeToStr(a->versiondate) : QString());
+
+    if (!a) {
+        showNotLoadedPage(id);
+        return;
+    }
+    m_missingArticle = false;
+
+    const TZvSearchBook* b = corpus.book(bookId);
+    last_caption = (b ? b->shortname : QString()) + u' ' + m_cbArticles->currentText();
+    TRenderContext ctx{corpus, params, m_session.redactormode};
+    THighlightResult r = BuildArticlePage(*a, ctx, m_highlightwordslist, params.hidetags, params.ShowWikiLinks);
+    SetCaption(last_caption);
+
+    if (params.HighlightSearch) {
+        m_maxSrchIdx = r.count;
+        m_findBox->setText(m_highlightwordslist.join(u' '));
+        m_reportLabel->setText(r.summary);
+        m_reportBar->setVisible(!r.summary.isEmpty());
+    } else {
+        m_reportBar->hide();
+    }
+
+    m_shownArticleId = id;
+    m_mainPageFile.clear();
+    loadIntoMainView(r.page, m_btAutoJump->isChecked());
+    AddToHistory(id, QString());
+    m_session.art_history.append(
+        ArtHistoryLine(QDateTime::currentDateTime(), id, m_cbBooks->currentText(), m_cbArticles->currentText()));
+    updateHitButtons();
+}
+
+void TShlokaFrame::showNotLoadedPage(int id) {
+    m_missingArticle = true;
+    m_shownArticleId = -1;
+    m_reportBar->hide();
+    last_caption = QStringLiteral("Статья ") + QString::number(id);
+    SetCaption(last_caption);
+    const QString page = ArticlePageHead(m_session.params) + QStringLiteral("<p>Статьи с номером ") +
+                         QString::number(id) + QStringLiteral(" нет в корпусе.</p>");
+    m_mainPageFile.clear();
+    loadIntoMainView(page, false);
+    AddToHistory(id, QString());
+    updateHitButtons();
+}
+
+void TShlokaFrame::Reload(bool check_new) {
+    const int id = m_shownArticleId > 0 ? m_shownArticleId : ArtIDSafe();
+    if (id < 1) return;
+    dont_check_new = !check_new;
+    OpenArticle(id);
+    dont_check_new = false;
+}
+
+bool TShlokaFrame::ShowsArticle() const { return m_shownArticleId > 0; }
+
+bool TShlokaFrame::ShowsResultPage() const { return srch_html_idx0 >= 0; }
+
+void TShlokaFrame::SetSearchList(const QStringList& words) { m_highlightwordslist = MakeHighlightWordsList(words); }
+
+void TShlokaFrame::SetCaption(const QString& s) { Q_EMIT captionChanged(s); }
+
+void TShlokaFrame::loadIntoMainView(const QString& page, bool jumpToFirstHit) {
+    m_jumpPending = jumpToFirstHit;
+    m_view->LoadText(page);
+}
+
+void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& caption) {
+    if (historyId >= 1) historyId = kOtherPageId;
+    // Showing the same kind of page again (a cleared history) rewrites its
+    // file instead of stacking a new history entry.
+    QString file;
+    if (const THistoryItem* cur = m_history.current(); cur && cur->id == historyId && historyId != kOtherPageId)
+        file = cur->url;
+    const QString infix = historyId == kHistoryPageId         ? QStringLiteral("history")
+                          : historyId == kSearchHistoryPageId ? QStringLiteral("shistory")
+                                                              : QStringLiteral("page");
+    try {
+        if (file.isEmpty()) file = GeneratePageName(m_session.folders, infix);
+        writeFileAtomically(file, toCp1251(html));
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        file.clear();
+    }
+    m_shownArticleId = -1;
+    m_missingArticle = false;
+    m_srchIdx = 0;
+    m_maxSrchIdx = 0;
+    m_reportBar->hide();
+    for (auto& s : m_sections) s->panel->hide();
+    m_mainPageFile = file;
+    last_caption = caption;
+    SetCaption(caption);
+    loadIntoMainView(html, false);
+    if (!file.isEmpty()) AddToHistory(historyId, file);
+    updateHitButtons();
+}
+
+void TShlokaFrame::ShowHistoryPage() {
+    ShowPage(ReadingHistoryPage(m_session.art_history, m_session.params), kHistoryPageId, QStringLiteral("История"));
+}
+
+void TShlokaFrame::ShowSearchHistoryPage() {
+    ShowPage(SearchHistoryPage(m_session.srch_history, m_session.params), kSearchHistoryPageId,
+             QStringLiteral("История"));
+}
+
+// ------------------------------------------------------------------ history
+
+void TShlokaFrame::AddToHistory(int art_id, const QString& flink) {
+    m_history.AddToHistory(art_id, flink);
+    updateHistoryButtons();
+}
+
+void TShlokaFrame::updateHistoryButtons() {
+    m_btBack->setEnabled(m_history.CanGoBack());
+    m_btForward->setEnabled(m_history.CanGoForward());
+}
+
+bool TShlokaFrame::CanGoBack() const { return m_history.CanGoBack(); }
+bool TShlokaFrame::CanGoForward() const { return m_history.CanGoForward(); }
+
+void TShlokaFrame::GoBack() {
+    if (m_history.Back()) showHistoryEntry();
+}
+
+void TShlokaFrame::GoForward() {
+    if (m_history.Forward()) showHistoryEntry();
+}
+
+void TShlokaFrame::showHistoryEntry() {
+    const THistoryItem* cur = m_history.current();
+    if (!cur) return;
+    if (cur->id >= 1) {
+        OpenArticle(cur->id);  // finds itself current and adds nothing
+        updateHistoryButtons();
+        return;
+    }
+    QString text;
+    try {
+        text = MyReadFile(cur->url);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        return;
+    }
+    const QString fn = QFileInfo(cur->url).fileName();
+    if (fn.contains(u"podborka")) SetCaption(QStringLiteral("Подборка"));
+    else if (fn.contains(u"history")) SetCaption(QStringLiteral("История"));
+    else if (fn.contains(u"selfcomms")) SetCaption(QStringLiteral("Личные комментарии"));
+    m_shownArticleId = -1;
+    m_missingArticle = false;
+    m_srchIdx = 0;
+    m_maxSrchIdx = 0;
+    m_reportBar->hide();
+    for (auto& s : m_sections) s->panel->hide();
+    m_mainPageFile = cur->url;
+    loadIntoMainView(text, false);
+    updateHistoryButtons();
+    updateHitButtons();
+}
+
+// --------------------------------------------------------------------- hits
+
+void TShlokaFrame::updateHitButtons() {
+    const bool on = m_session.params.HighlightSearch && m_maxSrchIdx > 0;
+    m_btNextHit->setEnabled(on);
+    m_btPrevHit->setEnabled(on);
+}
+
+void TShlokaFrame::FindNextHit() {
+    if (!m_session.params.HighlightSearch || m_maxSrchIdx <= 0) return;
+    m_srchIdx = NextHitNumber(m_srchIdx, m_maxSrchIdx);
+    scrollToHit();
+}
+
+void TShlokaFrame::FindPrevHit() {
+    if (!m_session.params.HighlightSearch || m_maxSrchIdx <= 0) return;
+    m_srchIdx = PrevHitNumber(m_srchIdx, m_maxSrchIdx);
+    scrollToHit();
+}
+
+void TShlokaFrame::scrollToHit() {
+    const int n = m_srchIdx;
+    QPointer<TShlokaFrame> self(this);
+    m_view->ScrollToElement(QStringLiteral("#_srch") + QString::number(n), [self, n](bool found) {
+        // The page may hold fewer anchors than counted (edited since): start over.
+        if (!found && self && n != 1 && self->m_srchIdx == n) {
+            self->m_srchIdx = 1;
+            self->scrollToHit();
+        }
+    });
+}
+
+void TShlokaFrame::HighlightTypedWords() {
+    const QStringList words = GetWords(m_findBox->text(), TGetWordsFlags{});
+    SetSearchList(words);
+    const QString source = m_view->PageSource();
+    const QString clean = RemoveSrchWords(source);
+    const THighlightResult r = HighlightSrchWords(clean, m_highlightwordslist);
+    m_maxSrchIdx = r.count;
+    m_srchIdx = 0;
+    if (r.count == 0) {
+        m_findHint->setText(m_highlightwordslist.size() == 1 ? QStringLiteral("слово не найдено")
+                                                             : QStringLiteral("слова не найдены"));
+        m_reportBar->hide();
+    } else {
+        m_findHint->clear();
+        m_reportLabel->setText(r.summary);
+        m_reportBar->show();
+    }
+    updateHitButtons();
+    if (r.page != source) loadIntoMainView(r.page, m_btAutoJump->isChecked() && r.count > 0);
+}
+
+// ----------------------------------------------------------------- sections
+
+void TShlokaFrame::InitSections() {
+    for (auto& s : m_sections) s->height = InitialSectionHeight(s->name, kSectionHeaderHeight);
+}
+
+bool TShlokaFrame::IsSectionShown(const QString& name) const {
+    const Section* s = section(name);
+    return s && !s->panel->isHidden();
+}
+
+QString TShlokaFrame::SectionPage(const QString& name) const {
+    const Section* s = section(name);
+    return s && !s->panel->isHidden() ? s->page : QString();
+}
+
+void TShlokaFrame::SetOtherSections(int id) {
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = corpus.GetArticleByID(id);
+    if (!a) {
+        for (auto& s : m_sections) s->panel->hide();
+        return;
+    }
+    try {
+        a->LoadSelfComments(corpus);
+        a->LoadIntraLinks(corpus);
+    } catch (const EVelmarError& e) {
+        Q_EMIT statusText(0, e.message());
+    }
+    ProcessSection(QStringLiteral("ScanCopies"), HTMLScans(*a, corpus));
+    ProcessSection(QStringLiteral("Selfcomments"), a->selfcomments);
+    ProcessSection(QStringLiteral("EncData"), a->fromletters);
+    ProcessSection(QStringLiteral("Redactions"), a->redactions);
+    ProcessSection(QStringLiteral("OtherSources"), a->othersources);
+    ProcessSection(QStringLiteral("CommentsLinks"), a->comments);
+    ProcessSection(QStringLiteral("Corrections"), HTMLCorrections(*a));
+    ProcessSection(QStringLiteral("IntraLinks"), HTMLIntraLinks(*a, corpus));
+    // Citations and comments come from bookmarks, which this view does not
+    // hold yet.
+    ProcessSection(QStringLiteral("Cites"), QString());
+    ProcessSection(QStringLiteral("Comments"), QString());
+    CheckPanelSizeCorrectness();
+}
+
+void TShlokaFrame::ProcessSection(const QString& name, const QString& content) {
+    Section* s = section(name);
+    if (!s) return;
+    const QString page = SectionPageText(content, *m_session.corpus, m_session.params);
+    if (page.isEmpty()) {
+        s->panel->hide();
+        s->page.clear();
+        return;
+    }
+    if (!s->view) {
+        s->view = new TWebHtmlView(m_session.folders.temp(), s->panel);
+        s->view->setObjectName(QStringLiteral("WB") + name);
+        s->body->addWidget(s->view);
+        const bool mainProtocol = usesMainProtocol(name);
+        s->view->onBeforeNavigate = [this, mainProtocol](const QString& url) {
+            return handleLinkSafely(url, mainProtocol);
+        };
+    }
+    s->page = page;
+    s->view->LoadText(page);
+    s->panel->show();
+}
+
+void TShlokaFrame::enlargeSection(const QString& name) {
+    Section* s = section(name);
+    if (!s) return;
+    s->height += SectionEnlargeAmount(name);
+    CheckPanelSizeCorrectness();
+}
+
+void TShlokaFrame::reduceSection(const QString& name) {
+    Section* s = section(name);
+    if (!s) return;
+    s->height = kSectionHeaderHeight;
+    CheckPanelSizeCorrectness();
+}
+
+int TShlokaFrame::availableHeight() const {
+    int h = height();
+    for (const QWidget* bar : {m_navBar, m_editorBar, m_newVersionBar, m_findBar})
+        if (!bar->isHidden()) h -= bar->sizeHint().height();
+    auto* splitter = static_cast<QSplitter*>(m_sectionArea);
+    for (const auto& s : m_sections)
+        if (!s->panel->isHidden()) h -= splitter->handleWidth();
+    return h;
+}
+
+std::vector<TSectionPanelSize> TShlokaFrame::panelSizes() const {
+    std::vector<TSectionPanelSize> sizes;
+    for (const auto& s : m_sections) sizes.push_back({s->height, kSectionHeaderHeight, !s->panel->isHidden()});
+    return sizes;
+}
+
+int TShlokaFrame::SizeOfFreeSpace() const { return FreeSpace(availableHeight(), panelSizes()); }
+
+void TShlokaFrame::CheckPanelSizeCorrectness() {
+    std::vector<TSectionPanelSize> sizes = panelSizes();
+    ShrinkSectionsToFit(sizes, availableHeight());
+    for (size_t i = 0; i < m_sections.size(); ++i) m_sections[i]->height = sizes[i].height;
+    applySectionSizes();
+}
+
+void TShlokaFrame::applySectionSizes() {
+    auto* splitter = static_cast<QSplitter*>(m_sectionArea);
+    QList<int> sizes(splitter->count(), 0);
+    int used = 0;
+    for (const auto& s : m_sections) {
+        const int idx = splitter->indexOf(s->panel);
+        if (idx < 0 || s->panel->isHidden()) continue;
+        sizes[idx] = s->height;
+        used += s->height;
+    }
+    sizes[0] = std::max(0, splitter->height() - used);
+    splitter->setSizes(sizes);
+}
+
+// -------------------------------------------------------------------- modes
+
+void TShlokaFrame::SetArticleMode() {
+    m_navBar->show();
+    // The editor bar belongs to editor mode only.
+    m_editorBar->setVisible(m_session.redactormode);
+}
+
+void TShlokaFrame::SetBrowserMode() {
+    m_navBar->hide();
+    m_editorBar->hide();
+    for (auto& s : m_sections) s->panel->hide();
+}
+
+bool TShlokaFrame::IsBrowserMode() const { return m_navBar->isHidden(); }
+
+// -------------------------------------------------------------------- links
+
+bool TShlokaFrame::handleLinkSafely(const QString& url, bool mainProtocol) {
+    try {
+        return mainProtocol ? HandleMainLink(url) : HandleSectionLink(url);
+    } catch (const EVelmarError& e) {
+        // A malformed marker changes nothing; the page stays.
+        showError(e.message());
+        return true;
+    }
+}
+
+bool TShlokaFrame::HandleMainLink(const QString& url) {
+    const TViewLink link = ParseMainViewLink(url);
+    if (!link.cancelsNavigation()) return false;
+    // Acting may reload this very view: never inside the engine's callback.
+    const int shown = m_shownArticleId;
+    runDeferred([this, link, shown] { actOnLink(link, shown); });
+    return true;
+}
+
+bool TShlokaFrame::HandleSectionLink(const QString& url) {
+    const TViewLink link = ParseSectionViewLink(url);
+    if (!link.cancelsNavigation()) return false;
+    const int shown = m_shownArticleId;
+    runDeferred([this, link, shown] { actOnLink(link, shown); });
+    return true;
+}
+
+void TShlokaFrame::runDeferred(std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); }
+
+void TShlokaFrame::actOnLink(const TViewLink& link, int shownId) {
+    if (m_session.MainFormDestroyed) return;
+    TCorpus& corpus = *m_session.corpus;
+    switch (link.kind) {
+    case TViewLinkKind::None:
+    case TViewLinkKind::ShowRes:
+        return;
+    case TViewLinkKind::External:
+        if (OpenExternally) OpenExternally(link.text);
+        return;
+    case TViewLinkKind::ArtIdx:
+        Q_EMIT openInNewTab(link.number, m_highlightwordslist);
+        return;
+    case TViewLinkKind::SrchTxt:
+        Q_EMIT searchInNewTab(link.text);
+        return;
+    case TViewLinkKind::ArtId:
+        OpenArticle(link.number);
+        return;
+    case TViewLinkKind::EditBmk:
+        Q_EMIT editBookmark(link.number);
+        return;
+    case TViewLinkKind::DeleteHistory:
+        ClearReadingHistory(m_session.art_history);
+        try {
+            saveStringList(m_session.art_history, m_session.historyFile());
+        } catch (const EVelmarError& e) {
+            showError(e.message());
+        }
+        ShowHistoryPage();
+        return;
+    case TViewLinkKind::DeleteSrchHistory:
+        m_session.srch_history.clear();
+        try {
+            saveStringList(m_session.srch_history, m_session.searchHistoryFile());
+        } catch (const EVelmarError& e) {
+            showError(e.message());
+        }
+        ShowSearchHistoryPage();
+        return;
+    case TViewLinkKind::SetDupe:
+    case TViewLinkKind::UnsetDupe: {
+        // The marks belong to the article whose page holds the link, not to
+        // whatever id is typed in the id box.
+        TZvSearchArticle* shown = corpus.GetArticleByID(shownId);
+        TZvSearchArticle* other = corpus.GetArticleByID(link.number);
+        if (!shown) return;
+        const QString mark = link.kind == TViewLinkKind::SetDupe ? QStringLiteral("1") : QStringLiteral("0");
+        try {
+            if (other) other->SetDupeForID(corpus, QString::number(shownId), mark);
+            shown->SetDupeForID(corpus, QString::number(link.number), mark);
+        } catch (const EVelmarError& e) {
+            showError(e.message());
+        }
+        reopenShown(shownId);
+        return;
+    }
+    case TViewLinkKind::EditLink:
+        editLinkOf(shownId, link.number);
+        return;
+    case TViewLinkKind::RemLink:
+        removeLinkOf(shownId, link.number);
+        return;
+    }
+}
+
+void TShlokaFrame::reopenShown(int id) {
+    dont_check_new = true;
+    OpenArticle(id);
+    dont_check_new = false;
+}
+
+void TShlokaFrame::editLinkOf(int shownId, int otherId) {
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
+    if (!a) return;
+    const TArticleLink* old = a->GetLinkTo(otherId);
+    if (!old) return;
+    auto lnk = std::make_unique<TArticleLink>(*old);
+    int type = lnk->link_id;
+    QString comment = lnk->comment;
+    if (EditLinkDialog && EditLinkDialog(type, comment)) {
+        lnk->link_id = type;
+        lnk->comment = comment;
+    }
+    try {
+        // The link is taken out and put back whatever the dialog said, so
+        // both link files are rewritten with one consistent pair.
+        a->RemoveLink(corpus, old);
+        a->AddLink(corpus, std::move(lnk));
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+    reopenShown(shownId);
+}
+
+void TShlokaFrame::removeLinkOf(int shownId, int otherId) {
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
+    if (!a) return;
+    const TArticleLink* lnk = a->GetLinkTo(otherId);
+    if (!lnk) return;
+    if (!MessageQuery || !MessageQuery(QStringLiteral("Удалить связь?"))) return;
+    try {
+        a->RemoveLink(corpus, lnk);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+    reopenShown(shownId);
+}
+
+void TShlokaFrame::showError(const QString& text) {
+    if (ShowMessage) ShowMessage(text);
+}
+
+// ------------------------------------------------------- print and export
+
+void TShlokaFrame::PrintDocument() { m_view->Print(); }
+
+QString TShlokaFrame::saveSourceToTemp() const {
+    const QString fn = GeneratePageName(m_session.folders, QString());
+    writeFileAtomically(fn, toCp1251(m_view->PageSource()));
+    return fn;
+}
+
+void TShlokaFrame::ExportCurrentTextToHtml() {
+    try {
+        const QString fn = saveSourceToTemp();
+        m_view->Navigate(fn);
+        m_mainPageFile = fn;
+        m_view->SaveAs();
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+}
+
+QString TShlokaFrame::wordProcessor(QStringList& args) {
+    if (const QString w = QStandardPaths::findExecutable(QStringLiteral("lowriter")); !w.isEmpty()) return w;
+    if (const QString s = QStandardPaths::findExecutable(QStringLiteral("soffice")); !s.isEmpty()) {
+        args << QStringLiteral("--writer");
+        return s;
+    }
+    return QString();
+}
+
+void TShlokaFrame::OpenInWord(const QString& fn) {
+    QStringList args;
+    const QString program = wordProcessor(args);
+    if (program.isEmpty()) {
+        showError(QStringLiteral("Word не установлен!"));
+        return;
+    }
+    QString file = fn;
+    try {
+        if (file.isEmpty()) file = !m_mainPageFile.isEmpty() ? m_mainPageFile : saveSourceToTemp();
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        return;
+    }
+    args << file;
+    QProcess::startDetached(program, args);
+}
+
+QString TShlokaFrame::GetSelectedCitateText(bool extended) const {
+    QString s = m_view->SelectedText();
+    if (!s.isEmpty()) return s;
+    if (const Section* enc = section(QStringLiteral("EncData")); enc && enc->view && !enc->panel->isHidden()) {
+        s = enc->view->SelectedText();
+        if (!s.isEmpty()) return s;
+    }
+    if (extended) {
+        if (const Section* c = section(QStringLiteral("Cites")); c && c->view && !c->panel->isHidden())
+            return c->view->SelectedText();
+    }
+    return QString();
+}
+
+}  // namespace velmar::ui

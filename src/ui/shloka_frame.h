@@ -1,0 +1,211 @@
+#pragma once
+
+#include "reading/section_layout.h"
+#include "reading/view_history.h"
+#include "reading/view_links.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QFrame;
+
+namespace velmar {
+struct TSession;
+class THtmlView;
+class TZvSearchArticle;
+}  // namespace velmar
+
+namespace velmar::ui {
+
+class TWebHtmlView;
+
+// The reading pane of one tab: the article shown in a main HTML view, the
+// navigation, editor, find, report and new-version bars, and the ten section
+// panels stacked under the text. Links in the generated pages come back here
+// as a small URL protocol (see reading/view_links.h).
+class TShlokaFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShlokaFrame(velmar::TSession& session, QWidget* parent = nullptr);
+    ~TShlokaFrame() override;
+
+    void OpenArticle(int id);  // id < 1: random when params.OpenRandom, else 1
+    void Reload(bool check_new = false);
+    int ArtIDSafe() const;          // id of the selected article entry, or -1
+    bool ShowsArticle() const;      // the main view shows an article page
+    bool ShowsResultPage() const;   // shows a search result page (srch_html_idx0 >= 0)
+    void SetSearchList(const QStringList& words);  // highlightwordslist (sorted, unique)
+    const QStringList& highlightwordslist() const { return m_highlightwordslist; }
+    QString last_caption;
+
+    void ShowHistoryPage();        // "История открытых статей"
+    void ShowSearchHistoryPage();  // "История поисковых запросов"
+    void SetArticleMode();
+    void SetBrowserMode();
+    bool IsBrowserMode() const;
+    void NextArticle();  // "Листать вперед"
+    void PrevArticle();  // "Листать назад"
+    void PrintDocument();
+    void ExportCurrentTextToHtml();                   // "Выгрузить текущий текст в HTML"
+    void OpenInWord(const QString& fn = QString());  // "Выгрузить текущий текст в Word"
+    QString GetSelectedCitateText(bool extended) const;
+    void SetOtherSections(int id);  // refresh the section panels
+    velmar::THtmlView& mainView();
+    int srch_html_idx0 = -1, srch_html_idx1 = -1;
+
+    // --- beyond what the main window needs ---
+
+    // The article whose page the main view shows, -1 for other pages. Links
+    // inside a page act on this one, whatever is typed in the id box.
+    int ShownArticleID() const { return m_shownArticleId; }
+    // Shows a page that is not an article (result page, history, collection)
+    // from memory; it goes into the back/forward history under the id given
+    // (below 1) and the page file remembered for it.
+    void ShowPage(const QString& html, int historyId, const QString& caption);
+
+    void GoBack();
+    void GoForward();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    const TViewHistory& history() const { return m_history; }
+
+    // Hit navigation ("#_srch" N anchors of the shown page).
+    void FindNextHit();
+    void FindPrevHit();
+    int srch_idx() const { return m_srchIdx; }
+    int max_srch_idx() const { return m_maxSrchIdx; }
+    // "Выделить слова в тексте": the words of the find box become the
+    // highlight list and the shown page is marked again.
+    void HighlightTypedWords();
+    QLineEdit* findBox() const { return m_findBox; }
+    QLabel* findHint() const { return m_findHint; }
+    QLabel* reportLabel() const { return m_reportLabel; }
+    QLineEdit* idBox() const { return m_idBox; }
+    QComboBox* bookSelector() const { return m_cbBooks; }
+    QComboBox* articleSelector() const { return m_cbArticles; }
+
+    // Section panels, by their names in sections_list.
+    static const QStringList& sections_list();
+    bool IsSectionShown(const QString& name) const;
+    // The page last loaded into a section's view ("" when none).
+    QString SectionPage(const QString& name) const;
+    void InitSections();
+    void CheckPanelSizeCorrectness();
+    int SizeOfFreeSpace() const;
+
+    // Time from the last OpenArticle call to the main view's pageLoaded, in
+    // milliseconds (-1 before the first page). For benchmarks.
+    double lastOpenToLoadedMs() const { return m_lastOpenMs; }
+
+    // Handles a link of the main view or the Corrections/IntraLinks views
+    // (true when the navigation is to be cancelled); public for tests.
+    bool HandleMainLink(const QString& url);
+    bool HandleSectionLink(const QString& url);
+
+    // How the frame asks and tells; message boxes unless replaced (tests do).
+    std::function<bool(const QString& question)> MessageQuery;
+    std::function<void(const QString& text)> ShowMessage;
+    // The link dialog for "[editlink:N]": gets the type and comment, true on OK.
+    std::function<bool(int& linkType, QString& comment)> EditLinkDialog;
+    // Opens a web address or file with the system's application.
+    std::function<void(const QString& url)> OpenExternally;
+
+Q_SIGNALS:
+    void captionChanged(const QString& caption);
+    void openInNewTab(int id, const QStringList& highlight);  // link "[artidx:N]"
+    void searchInNewTab(const QString& text);                // link "[srchtxt:T]"
+    void statusText(int panel, const QString& text);         // status bar panel 0..4
+    void pageLoaded();                                        // main view finished loading a page
+    // "[editbmk:N]" in the Cites/Comments views: the bookmark editor is the
+    // main window's.
+    void editBookmark(int uid);
+
+private:
+    struct Section;
+
+    void buildUi();
+    Section* section(const QString& name) const;
+    void FillBooksComboBox();
+    void fillArticleSelector(int bookId);
+    void onBookChosen(int index);
+    void onArticleChosen(int index);
+    void openTypedId();
+    void SetCaption(const QString& s);
+    void AddToHistory(int art_id, const QString& flink);
+    void showHistoryEntry();
+    void updateHistoryButtons();
+    void updateHitButtons();
+    void ProcessSection(const QString& name, const QString& content);
+    void enlargeSection(const QString& name);
+    void reduceSection(const QString& name);
+    void showNotLoadedPage(int id);
+    void loadIntoMainView(const QString& page, bool jumpToFirstHit);
+    void scrollToHit();
+    void runDeferred(std::function<void()> f);
+    void actOnLink(const TViewLink& link, int shownId);
+    bool handleLinkSafely(const QString& url, bool mainProtocol);
+    void reopenShown(int id);
+    int availableHeight() const;
+    std::vector<TSectionPanelSize> panelSizes() const;
+    void applySectionSizes();
+    static QString wordProcessor(QStringList& args);
+    void editLinkOf(int shownId, int otherId);
+    void removeLinkOf(int shownId, int otherId);
+    void showError(const QString& text);
+    QString saveSourceToTemp() const;
+
+    velmar::TSession& m_session;
+    QStringList m_highlightwordslist;
+    QList<int> idpars3;
+    TViewHistory m_history;
+    bool dont_check_new = false;
+    int m_srchIdx = 0;
+    int m_maxSrchIdx = 0;
+    int m_shownArticleId = -1;
+    bool m_missingArticle = false;  // the last id asked for is not loaded
+    int m_filledBook = -1;          // the book whose articles fill the article selector
+    bool m_jumpPending = false;
+    QString m_mainPageFile;  // page file remembered for the main view ("" from memory)
+    bool m_fillingSelectors = false;
+    QElapsedTimer m_openTimer;
+    double m_lastOpenMs = -1;
+
+    TWebHtmlView* m_view = nullptr;
+    QWidget* m_navBar = nullptr;
+    QWidget* m_editorBar = nullptr;
+    QWidget* m_findBar = nullptr;
+    QWidget* m_reportBar = nullptr;
+    QWidget* m_newVersionBar = nullptr;
+    QComboBox* m_cbBooks = nullptr;
+    QComboBox* m_cbArticles = nullptr;
+    QToolButton* m_btBack = nullptr;
+    QToolButton* m_btForward = nullptr;
+    QToolButton* m_btPrev = nullptr;
+    QToolButton* m_btNext = nullptr;
+    QToolButton* m_btNextHit = nullptr;
+    QToolButton* m_btPrevHit = nullptr;
+    QToolButton* m_btAutoJump = nullptr;
+    QLineEdit* m_idBox = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLineEdit* m_findBox = nullptr;
+    QLabel* m_findHint = nullptr;
+    QLabel* m_reportLabel = nullptr;
+    QWidget* m_sectionArea = nullptr;
+    QVBoxLayout* m_sectionLayout = nullptr;
+    std::vector<std::unique_ptr<Section>> m_sections;
+};
+
+}  // namespace velmar::ui
