@@ -4,6 +4,7 @@
 #include "corpus/home_folders.h"
 #include "search/morphology.h"
 #include "search/word_index.h"
+#include "shell/layout_settings.h"
 #include "shell/parameters.h"
 
 #include <QStringList>
@@ -30,11 +31,25 @@ struct TSession {
     QStringList art_history;   // history.txt: one HTML line per opened article
     QStringList srch_history;  // shistory.txt: one HTML line per search
 
+    TLayoutSettings layout;  // the main window's keys of settings.ini
+
     bool redactormode = false;
     bool MainFormDestroyed = false;  // set when shutdown begins
 
+    // Shutdown state. A store is written back over its file only when it was
+    // loaded at start-up; a start that failed half-way must not replace the
+    // reader's bookmarks or saved search with empty ones.
+    bool bookmarksLoaded = false;      // the bookmark tree was read (or there was no file)
+    bool ErrorOnReadingZakls = false;  // the bookmark file failed to load
+    bool savedSearchLoaded = false;    // selfdata/searchres.dat was read (or there was none)
+    bool userallowTabSaving = false;   // the answer of the exit question
+
+    QString loadvers;  // newest program version announced by the server; empty until known
+
     QString historyFile() const { return folders.program + QStringLiteral("history.txt"); }
     QString searchHistoryFile() const { return folders.program + QStringLiteral("shistory.txt"); }
+    // The reader's bookmark file, in the folder the settings name.
+    QString bookmarkFile() const { return params.pathtoZaklsave + QStringLiteral("zvsearch.xml"); }
 };
 
 }  // namespace velmar

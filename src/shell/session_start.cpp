@@ -1,0 +1,144 @@
+#include "shell/session_start.h"
+
+#include "common/ini_file.h"
+#include "common/text_file.h"
+#include "shell/backup_copies.h"
+#include "shell/session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmar {
+
+EIncompleteInstallation::EIncompleteInstallation()
+    : EVelmarError(QStringLiteral("Программа установлена не полностью.")) {}
+
+EReserveCopyFailed::EReserveCopyFailed(const QString& detail)
+    : EVelmarError(QStringLiteral("Не получилось сделать резервную копию закладок. Программа завершает работу.")),
+      m_detail(detail) {}
+
+namespace {
+
+void makeFolder(const QString& path) {
+    if (!QDir().mkpath(path)) throw EFileError(QStringLiteral("Не удалось создать папку %1").arg(path));
+}
+
+// The bookmark folder of the settings: the reader may keep zvsearch.xml
+// elsewhere, and the start-up copy must be of the file the program uses.
+QString bookmarkFolderOf(const TIniFile& ini, const QString& programFolder) {
+    QString path = ini.ReadString(TZvParameters::kSection, QStringLiteral("pathtosave"), QString());
+    TZvParameters::CheckPathForExist(path, programFolder);
+    return path;
+}
+
+void makeStartupCopy(const TSession& session, const QString& bookmarkFolder, const QDateTime& when) {
+    try {
+        makeFolder(session.folders.reservedata());
+        const QString source = bookmarkFolder + QStringLiteral("zvsearch.xml");
+        if (!QFileInfo::exists(source)) return;
+        writeFileAtomically(StartupCopyPath(session, when), readFileBytes(source));
+    } catch (const EVelmarError& e) {
+        throw EReserveCopyFailed(e.message());
+    }
+}
+
+}  // namespace
+
+QString StartupCopyPath(const TSession& session, const QDateTime& when) {
+    return session.folders.reservedata() + StartupCopyName(when);
+}
+
+void LoadHistories(TSession& session) {
+    auto load = [](const QString& file) {
+        return QFileInfo::exists(file) ? loadStringList(file) : QStringList{};
+    };
+    session.art_history = load(session.historyFile());
+    session.srch_history = load(session.searchHistoryFile());
+}
+
+void SaveHistories(const TSession& session) {
+    saveStringList(session.art_history, session.historyFile());
+    saveStringList(session.srch_history, session.searchHistoryFile());
+}
+
+QStringList StartSession(TSession& session, const TStartOptions& options) {
+    const THomeFolders& f = session.folders;
+    QStringList problems;
+
+    makeFolder(f.scans());
+    makeFolder(f.temp());
+    if (!QFileInfo(f.data()).isDir()) throw EIncompleteInstallation();
+
+    // settings.ini is read once; its bookmark folder is needed for the copy.
+    TIniFile ini;
+    try {
+        ini.load(f.settingsFile());
+    } catch (const EVelmarError& e) {
+        problems << e.message();  // unreadable settings: every default
+    }
+    makeStartupCopy(session, bookmarkFolderOf(ini, f.program), options.now);
+
+    makeFolder(f.selfdata());
+    session.morphology.reset();
+    session.corpus->LoadLinkTypes();
+    try {
+        LoadHistories(session);
+    } catch (const EVelmarError& e) {
+        problems << e.message();
+    }
+
+    session.params.LoadFromIni(ini, f.program);
+    session.layout.LoadFromIni(ini, session.params, options.screen);
+    session.redactormode = session.layout.editorMode();
+
+    if (options.loadCorpus) {
+        try {
+            session.corpus->LoadData2ComboBook();
+        } catch (const EVelmarError& e) {
+            problems << e.message();
+        }
+        problems << session.corpus->LoadAllBooks();
+    }
+
+    if (options.loadWordIndex) {
+        try {
+            session.WordIndex.LoadIndexFromDir(f.idx());
+        } catch (const std::exception&) {
+            session.WordIndex.Clear();  // a damaged index is rebuilt later; start on without one
+        }
+    }
+
+    if (options.loadMorphology && QFileInfo(f.data() + QStringLiteral("morph")).isDir()) {
+        try {
+            session.morphology = InitMorphology(f.data());
+        } catch (const EVelmarError& e) {
+            problems << e.message();  // searching goes on without word forms
+        }
+    }
+    return problems;
+}
+
+void SaveSettings(const TSession& session) {
+    const QString file = session.folders.settingsFile();
+    TIniFile ini(file);
+    session.params.SaveToIni(ini);
+    session.layout.SaveToIni(ini, session.params);
+    ini.save(file);
+}
+
+void SaveSessionFiles(const TSession& session) {
+    QStringList failures;
+    auto attempt = [&](auto&& write) {
+        try {
+            write();
+        } catch (const EVelmarError& e) {
+            failures << e.message();
+        }
+    };
+    attempt([&] { saveStringList(session.art_history, session.historyFile()); });
+    attempt([&] { saveStringList(session.srch_history, session.searchHistoryFile()); });
+    attempt([&] { SaveSettings(session); });
+    if (!failures.isEmpty()) throw EFileError(failures.join(u'\n'));
+}
+
+}  // namespace velmar

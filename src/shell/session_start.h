@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/errors.h"
+
+#include <QDateTime>
+#include <QSize>
+#include <QStringList>
+
+namespace velmar {
+
+struct TSession;
+
+// The program folder has no data/ folder: the program cannot run. The
+// program shows the message and ends with exitCode().
+class EIncompleteInstallation : public EVelmarError {
+public:
+    EIncompleteInstallation();  // "Программа установлена не полностью."
+    static constexpr int exitCode() { return 1; }
+};
+
+// The start-up copy of the bookmark file could not be made: the program
+// shows the message and ends, so the reader's file is never put at risk.
+class EReserveCopyFailed : public EVelmarError {
+public:
+    explicit EReserveCopyFailed(const QString& detail);  // the user's message, then the detail
+    QString detail() const { return m_detail; }
+    static constexpr int exitCode() { return 1; }
+
+private:
+    QString m_detail;
+};
+
+struct TStartOptions {
+    QSize screen{1024, 768};              // available screen size, for the window size defaults
+    QDateTime now = QDateTime::currentDateTime();  // time stamp of the start-up copy
+    bool loadCorpus = true;               // catalogue and books
+    bool loadWordIndex = true;
+    bool loadMorphology = true;
+};
+
+// Starts a session in session.folders.program, in this order: creates
+// images/scans and temp/; requires data/ (else EIncompleteInstallation,
+// nothing else done); creates reservedata/ and copies the bookmark file of
+// the settings' bookmark folder there as "zvsearch_" + stamp + ".xml"
+// (EReserveCopyFailed when that fails); creates selfdata/ and its
+// linktypes.txt; loads history.txt and shistory.txt, the parameters and the
+// layout keys from settings.ini, the catalogue and every book, the word
+// index from data/idx/ (a damaged index gives an empty one) and the
+// dictionary of data/morph/ when there is one. Returns the problems met
+// that did not stop the start (books that could not be read, and the like).
+QStringList StartSession(TSession& session, const TStartOptions& options = {});
+
+// The path of the start-up copy made at `when` (reservedata/).
+QString StartupCopyPath(const TSession& session, const QDateTime& when);
+
+// Loads / saves the two histories (Windows-1251, CR LF; missing files give
+// empty lists).
+void LoadHistories(TSession& session);
+void SaveHistories(const TSession& session);
+
+// Writes settings.ini at shutdown, atomically and once: the parameters, then
+// the layout keys, over the file's current content (keys the program does
+// not know are kept).
+void SaveSettings(const TSession& session);
+
+// The files of a session end: the two histories and settings.ini. Throws
+// EFileError when a file cannot be written (the old file is then untouched);
+// every file is attempted before that.
+void SaveSessionFiles(const TSession& session);
+
+}  // namespace velmar
