@@ -122,6 +122,16 @@ TSearchOutcome TSearchPanelModel::DoSearch() {
     return outcome;
 }
 
+void TSearchPanelModel::PrepareAdvancedSearch() { m_dialog.Edit1 = edSimpleSearch; }
+
+TSearchOutcome TSearchPanelModel::SearchInNewWindow(TSearchPanelModel& window) {
+    window.edSimpleSearch = edSimpleSearch;
+    edSimpleSearch.clear();
+    window.morphology = morphology;
+    for (const TSearchGroupBox& box : groupBoxes) window.setGroupChecked(box.group, box.checked);
+    return window.SimpleSearch();
+}
+
 // --- removing results ---
 
 namespace {

@@ -62,6 +62,13 @@ public:
     // Runs the search that the advanced-search dialog describes. Throws
     // EVelmarError for an invalid regular expression.
     TSearchOutcome DoSearch();
+    // The link "Расширенный поиск": the box text goes into the dialog's
+    // all-words field before the dialog opens; "Найти" then calls DoSearch.
+    void PrepareAdvancedSearch();
+    // "Открыть результаты в новом окне": the query moves from this panel's
+    // box to the new window's panel, with the morphology box and the group
+    // boxes, and is searched there.
+    TSearchOutcome SearchInNewWindow(TSearchPanelModel& window);
 
     // Delete on a list row; false for a row that does not exist.
     bool RemoveListRow(int row);

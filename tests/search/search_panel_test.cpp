@@ -137,6 +137,28 @@ TEST_F(Panel, UncheckedGroupsAreNotSearchedAndTheDialogIsResetFirst) {
     EXPECT_EQ(o.openFirst->art_id, 10);
 }
 
+TEST_F(Panel, ResultsInANewWindowTakeTheQueryAndTheSwitches) {
+    TSearchPanelModel& main = panel();
+    TSearchPanelModel& window = panel(true);
+    main.edSimpleSearch = u8s("огонь");
+    main.morphology = true;
+    main.setGroupChecked(1, false);
+    const TSearchOutcome o = main.SearchInNewWindow(window);
+    EXPECT_TRUE(o.searched);
+    EXPECT_TRUE(main.edSimpleSearch.isEmpty());
+    EXPECT_EQ(window.edSimpleSearch, u8s("огонь"));
+    EXPECT_TRUE(window.morphology);
+    EXPECT_TRUE(window.locdata.MorphSearch);
+    EXPECT_EQ(resultIds(window.locdata), (QList<qint32>{20, 30, 40, 50})) << "group 1 unchecked there too";
+    EXPECT_TRUE(main.locdata.searchresults.empty()) << "the main panel's search is untouched";
+    EXPECT_EQ(window.windowCaption, u8s("Поиск: огонь    "));
+    EXPECT_TRUE(main.windowCaption.isEmpty()) << "the main panel has no window caption";
+
+    main.edSimpleSearch = u8s("мир");
+    main.PrepareAdvancedSearch();
+    EXPECT_EQ(dialog.Edit1, u8s("мир"));
+}
+
 TEST_F(Panel, AdvancedDialogGroupsCheckAndUncheckTheirBooks) {
     c.addBook(6, "Ещё письма", 2, 6);
     TAdvancedSearchState d(c.corpus);
