@@ -39,6 +39,8 @@ struct TSession {
     // Shutdown state. A store is written back over its file only when it was
     // loaded at start-up; a start that failed half-way must not replace the
     // reader's bookmarks or saved search with empty ones.
+    bool settingsLoaded = false;       // settings.ini was read (or there was none)
+    bool historiesLoaded = false;      // history.txt and shistory.txt were read (or there were none)
     bool bookmarksLoaded = false;      // the bookmark tree was read (or there was no file)
     bool ErrorOnReadingZakls = false;  // the bookmark file failed to load
     bool savedSearchLoaded = false;    // selfdata/searchres.dat was read (or there was none)

@@ -52,8 +52,10 @@ void LoadHistories(TSession& session) {
     auto load = [](const QString& file) {
         return QFileInfo::exists(file) ? loadStringList(file) : QStringList{};
     };
+    session.historiesLoaded = false;
     session.art_history = load(session.historyFile());
     session.srch_history = load(session.searchHistoryFile());
+    session.historiesLoaded = true;
 }
 
 void SaveHistories(const TSession& session) {
@@ -71,8 +73,10 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
 
     // settings.ini is read once; its bookmark folder is needed for the copy.
     TIniFile ini;
+    session.settingsLoaded = false;
     try {
         ini.load(f.settingsFile());
+        session.settingsLoaded = true;
     } catch (const EVelmarError& e) {
         problems << e.message();  // unreadable settings: every default
     }
@@ -135,9 +139,13 @@ void SaveSessionFiles(const TSession& session) {
             failures << e.message();
         }
     };
-    attempt([&] { saveStringList(session.art_history, session.historyFile()); });
-    attempt([&] { saveStringList(session.srch_history, session.searchHistoryFile()); });
-    attempt([&] { SaveSettings(session); });
+    // A file that could not be read at start is left as it is rather than
+    // replaced by the empty lists or defaults the session went on with.
+    if (session.historiesLoaded) {
+        attempt([&] { saveStringList(session.art_history, session.historyFile()); });
+        attempt([&] { saveStringList(session.srch_history, session.searchHistoryFile()); });
+    }
+    if (session.settingsLoaded) attempt([&] { SaveSettings(session); });
     if (!failures.isEmpty()) throw EFileError(failures.join(u'\n'));
 }
 

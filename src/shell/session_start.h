@@ -63,9 +63,10 @@ void SaveHistories(const TSession& session);
 // not know are kept).
 void SaveSettings(const TSession& session);
 
-// The files of a session end: the two histories and settings.ini. Throws
-// EFileError when a file cannot be written (the old file is then untouched);
-// every file is attempted before that.
+// The files of a session end: the two histories and settings.ini, each only
+// when it was read at start (a file the start could not read is kept, not
+// replaced by defaults). Throws EFileError when a file cannot be written (the
+// old file is then untouched); every file is attempted before that.
 void SaveSessionFiles(const TSession& session);
 
 }  // namespace velmar

@@ -146,6 +146,31 @@ TEST(SessionEnd, HistoriesRoundTripInWindows1251WithCrLf) {
     EXPECT_EQ(home.readBytes(u"shistory.txt"_s), toCp1251(u"любовь\r\nмудрость\r\n"_s));
 }
 
+TEST(SessionEnd, FilesTheStartDidNotReadAreNotReplaced) {
+    {
+        TempHome home;
+        home.writeBytes(u"settings.ini"_s, "[Main]\r\nAskOnExit=1\r\n");
+        home.writeBytes(u"history.txt"_s, toCp1251(u"Глава 1\r\n"_s));
+        TSession s(home.path());  // never started
+        SaveSessionFiles(s);
+        EXPECT_EQ(home.readBytes(u"settings.ini"_s), QByteArray("[Main]\r\nAskOnExit=1\r\n"));
+        EXPECT_EQ(home.readBytes(u"history.txt"_s), toCp1251(u"Глава 1\r\n"_s));
+    }
+    {
+        TempHome home;
+        QDir().mkpath(home.file(u"history.txt"_s));  // cannot be read as a file
+        TSession s(home.path());
+        const QStringList problems = StartSession(s, quickStart());
+        EXPECT_EQ(problems.filter(u"history.txt"_s).size(), 1) << problems.join(u'\n').toStdString();
+        s.params.AskOnExit = 2;
+        EXPECT_NO_THROW(SaveSessionFiles(s));
+        EXPECT_TRUE(QFileInfo(home.file(u"history.txt"_s)).isDir());
+        EXPECT_FALSE(home.exists(u"shistory.txt"_s));
+        EXPECT_EQ(TIniFile(home.file(u"settings.ini"_s)).ReadInteger(u"Main"_s, u"AskOnExit"_s, 0), 2)
+            << "the settings are still saved";
+    }
+}
+
 // Every layout field, so that a key left out of loading or saving shows.
 #define VELMAR_LAYOUT_FIELDS(X)                                                                        \
     X(srch_results_def_view) X(savelastNfiles) X(lastwidth) X(lastheight) X(searchwidth)               \
