@@ -283,7 +283,10 @@ void TShlokaFrame::buildUi() {
 
     // The main view's links and loads.
     m_view->onBeforeNavigate = [this](const QString& url) { return handleLinkSafely(url, true); };
-    m_view->onLoadFinished = [this](bool) {
+    m_view->onLoadFinished = [this](bool ok) {
+        // A load replaced by a newer one ends with ok false; the newer one
+        // reports for itself.
+        if (!ok) return;
         if (m_openTimer.isValid()) {
             m_lastOpenMs = m_openTimer.nsecsElapsed() / 1e6;
             m_openTimer.invalidate();
