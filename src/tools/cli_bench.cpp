@@ -75,6 +75,8 @@ struct Options {
     int runs = 5;
     QString keep;
     QString lexicon;
+    QString reuse;  // a home kept by an earlier run with the same --chars
+    QString only;   // run only the queries whose label holds this text
 };
 
 Options parse(const Invocation& inv) {
@@ -82,7 +84,7 @@ Options parse(const Invocation& inv) {
         "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--lexicon FILE] [--runs N] [--keep DIR]\n"
         "       bench morph --lexicon FILE [--runs N]\n"
         "       bench render [--chars N] [--lexicon FILE]\n"
-        "       bench search --lexicon FILE [--chars N] [--runs N]");
+        "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -102,6 +104,10 @@ Options parse(const Invocation& inv) {
             o.keep = val;
         else if (opt == QLatin1String("--lexicon"))
             o.lexicon = val;
+        else if (opt == QLatin1String("--reuse"))
+            o.reuse = val;
+        else if (opt == QLatin1String("--only"))
+            o.only = val;
         else
             throw CliError{kExitBadInput, usage};
         if (!ok) throw CliError{kExitBadInput, usage};
@@ -385,8 +391,12 @@ struct BenchQuery {
 
 int benchSearch(const QString& home, const Options& o) {
     if (o.lexicon.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("bench search needs --lexicon FILE")};
-    makeHome(home, o, 30'000'000);
-    compileInChild(o.lexicon, home + QStringLiteral("/data/morph"), /*quiet=*/true);
+    // A home kept by an earlier run spares the minutes of generating and
+    // importing when only the search has changed (profiling, comparisons).
+    if (o.reuse.isEmpty()) {
+        makeHome(home, o, 30'000'000);
+        compileInChild(o.lexicon, home + QStringLiteral("/data/morph"), /*quiet=*/true);
+    }
     const auto c = openCorpus(home);
     const auto phm = InitMorphology(c->folders.data());
     TZvParameters params;
@@ -428,6 +438,7 @@ int benchSearch(const QString& home, const Options& o) {
 
     out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each:").arg(queries.size()).arg(c->allarticles.size()).arg(o.runs));
     for (const BenchQuery& q : queries) {
+        if (!o.only.isEmpty() && !q.label.contains(o.only)) continue;
         qsizetype found = 0;
         const double s = medianSeconds(o.runs, nullptr, [&] {
             TLocalData ld(*c, params, nullptr, q.morph ? phm.get() : nullptr);
@@ -461,7 +472,7 @@ int runBench(const Invocation& inv) {
     if (o.what == QLatin1String("render")) return benchRender(o);
     if (o.what == QLatin1String("morph")) return benchMorph(o);
     QTemporaryDir tmp;
-    const QString home = o.keep.isEmpty() ? tmp.path() : o.keep;
+    const QString home = !o.reuse.isEmpty() ? o.reuse : o.keep.isEmpty() ? tmp.path() : o.keep;
     if (o.what == QLatin1String("load")) return benchLoad(home, o);
     if (o.what == QLatin1String("tokenize")) return benchTokenize(home, o);
     if (o.what == QLatin1String("reindex")) return benchReindex(home, o);
