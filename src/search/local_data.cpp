@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/text_helpers.h"
 #include "corpus/corpus.h"
+#include "search/form_matcher.h"
 #include "search/morphology.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
@@ -107,50 +108,6 @@ void TLocalData::markWordsUsed(const TZvSearchArticle& a) {
         if (w >= 0 && size_t(w) < WordIsUsed.size()) WordIsUsed[size_t(w)].used = true;
 }
 
-namespace {
-
-// A sorted word list cut into runs that share a beginning (the forms of one
-// word, mostly), so that a text without that beginning is passed over with
-// one scan instead of one per form.
-class FormGroups {
-public:
-    explicit FormGroups(const QStringList& words) {
-        for (const QString& w : words) {
-            if (w.isEmpty()) continue;
-            if (!m_groups.empty()) {
-                Group& g = m_groups.back();
-                qsizetype k = 0;
-                const qsizetype n = std::min(g.stem.size(), w.size());
-                while (k < n && g.stem[k] == w[k]) ++k;
-                if (k >= 3) {
-                    g.stem.truncate(k);
-                    g.words << w;
-                    continue;
-                }
-            }
-            m_groups.push_back(Group{w, {w}});
-        }
-    }
-
-    bool foundIn(const QString& text) const {
-        for (const Group& g : m_groups) {
-            if (g.words.size() > 1 && !text.contains(g.stem)) continue;
-            for (const QString& w : g.words)
-                if (text.contains(w)) return true;
-        }
-        return false;
-    }
-
-private:
-    struct Group {
-        QString stem;
-        QStringList words;
-    };
-    std::vector<Group> m_groups;
-};
-
-}  // namespace
-
 bool TLocalData::ExecuteSearchOverContent() {
     SrchElement = std::make_unique<TSearchElement>();
     SrchElement->FillSrchElement(FSearchAllWords, m_phm, MorphSearch);
@@ -179,8 +136,9 @@ bool TLocalData::ExecuteSearchOverContent() {
     exactsearch = !FSearchExactPhrase.isEmpty();
     if (!anysearch && !allsearch && !exceptsearch && !exactsearch) return false;
 
-    const FormGroups anyWords(SearchAnyWordsList);
-    const FormGroups exceptWords(SearchExceptWordsList);
+    const TFormMatcher anyWords(SearchAnyWordsList, false, false);
+    const TFormMatcher exceptWords(SearchExceptWordsList, false, false);
+    const TTextFinder exactPhrase(FSearchExactPhrase);
     for (const auto& a : m_corpus.allarticles) {
         if (!bookSearched(a->id_book)) continue;
         const QString& T = a->parcontU;
@@ -188,7 +146,7 @@ bool TLocalData::ExecuteSearchOverContent() {
         if (allsearch) found = SrchElement->MatchToText(T);
         if (anysearch && found) found = anyWords.foundIn(T);
         if (exceptsearch && found) found = !exceptWords.foundIn(T);
-        if (exactsearch && found) found = T.contains(FSearchExactPhrase);
+        if (exactsearch && found) found = exactPhrase.containedIn(T);
         if (!found) continue;
         AddToSearchResultAYS(a.get());
         markWordsUsed(*a);

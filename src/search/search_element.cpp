@@ -6,6 +6,8 @@
 #include "search/text_primitives.h"
 #include "search/word_chars.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -14,6 +16,21 @@ bool IsWindowGap(QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; }
 
 // 1-based character access.
 QChar at1(const QString& text, qsizetype p) { return text[p - 1]; }
+
+// The window of a word matched at the 1-based position: it reaches over the
+// word before and the word after the match.
+TMatchIndex wordWindow(const QString& text, qsizetype position, qsizetype length) {
+    const qsizetype len = text.size();
+    qsizetype b = position;
+    while (b > 1 && !IsWindowGap(at1(text, b))) --b;
+    while (b > 1 && IsWindowGap(at1(text, b))) --b;
+    while (b > 1 && !IsWindowGap(at1(text, b))) --b;
+    qsizetype e = std::min(position + length, len);
+    while (e < len && !IsWindowGap(at1(text, e))) ++e;
+    while (e < len && IsWindowGap(at1(text, e))) ++e;
+    while (e < len && !IsWindowGap(at1(text, e))) ++e;
+    return TMatchIndex{e, position, b};
+}
 
 }  // namespace
 
@@ -35,70 +52,41 @@ void TSrchWord::GetMorphology(const TphpMorphy* phm) {
     if (!HardMode) RemoveIncludes(morphos);
 }
 
-bool TSrchWord::boundariesHold(const QString& text, qsizetype p, const QString& form) const {
-    if (!HardMode) return true;
-    const qsizetype last = p + form.size() - 1;
-    const bool before = v1.isEmpty() || p == 0 || !IsWorkingSymbol(text[p - 1]);
-    const bool after = v2.isEmpty() || last == text.size() - 1 || !IsWorkingSymbol(text[last + 1]);
-    return before && after;
-}
-
-qsizetype TSrchWord::findForm(const QString& text, const QString& form, qsizetype from) const {
-    if (form.isEmpty()) return -1;  // a word without Russian letters matches nothing
-    for (qsizetype p = text.indexOf(form, from); p >= 0; p = text.indexOf(form, p + 1))
-        if (boundariesHold(text, p, form)) return p;
-    return -1;
-}
-
-QStringView TSrchWord::commonStem() const {
-    const QString& first = HardMode || morphos.isEmpty() ? (morphos.isEmpty() ? mainword : morphos.first()) : mainword;
-    qsizetype length = first.size();
-    for (const QString& form : morphos) {
-        qsizetype k = 0;
-        const qsizetype n = std::min(length, form.size());
-        while (k < n && first[k] == form[k]) ++k;
-        length = k;
-    }
-    return QStringView(first).left(length);
+const TSrchWord::Prepared& TSrchWord::prepared() const {
+    // Copies share their text with the fields they came from, so a field
+    // that still shares its data has not been changed. (Read the fields
+    // through const access: a non-const one detaches them, and they would
+    // look changed.)
+    const Prepared* p = m_prepared.get();
+    if (p && p->mainword.constData() == mainword.constData() && p->mainword.size() == mainword.size() &&
+        p->morphos.constData() == morphos.constData() && p->morphos.size() == morphos.size() &&
+        p->v1.constData() == v1.constData() && p->v1.size() == v1.size() && p->v2.constData() == v2.constData() &&
+        p->v2.size() == v2.size() && p->HardMode == HardMode)
+        return *p;
+    auto fresh = std::make_shared<Prepared>(
+        Prepared{mainword, morphos, v1, v2, HardMode, TFormMatcher(morphos, HardMode && !v1.isEmpty(), HardMode && !v2.isEmpty()), {}});
+    if (!HardMode && !mainword.isEmpty() &&
+        std::none_of(morphos.cbegin(), morphos.cend(),
+                     [&](const QString& f) { return !f.isEmpty() && mainword.contains(f); }))
+        fresh->mainwordAlone.emplace(mainword);
+    m_prepared = std::move(fresh);
+    return *m_prepared;
 }
 
 bool TSrchWord::FoundInText(const QString& text) const {
-    // Every form holds the common stem: a text without it holds none of them,
-    // which spares a scan per form of most texts.
-    const QStringView stem = commonStem();
-    if (stem.size() >= 2 && !text.contains(stem)) return false;
-    if (!HardMode && findForm(text, mainword, 0) >= 0) return true;
-    for (const QString& form : morphos)
-        if (findForm(text, form, 0) >= 0) return true;
-    return false;
+    const Prepared& p = prepared();
+    if (p.mainwordAlone && p.mainwordAlone->containedIn(text)) return true;
+    return p.forms.foundIn(text);
+}
+
+TFormMatcher::Hit TSrchWord::nearestHit(QStringView text, qsizetype from) const {
+    return prepared().forms.find(text, std::max<qsizetype>(from, 1) - 1);
 }
 
 TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from) const {
-    Match best;
-    const qsizetype start = std::max<qsizetype>(from, 1) - 1;
-    const QStringView stem = commonStem();
-    if (stem.size() >= 2) {
-        // Every occurrence of a form begins with an occurrence of the stem:
-        // walk those in order and take the first form (in list order) that
-        // matches there, instead of scanning the text once per form.
-        const QStringView view(text);
-        for (qsizetype p = text.indexOf(stem, start); p >= 0; p = text.indexOf(stem, p + 1))
-            for (const QString& form : morphos)
-                if (!form.isEmpty() && view.mid(p).startsWith(form) && boundariesHold(text, p, form)) {
-                    best.position = p + 1;
-                    best.form = form;
-                    return best;
-                }
-        return best;
-    }
-    for (const QString& form : morphos) {
-        const qsizetype p = findForm(text, form, start);
-        if (p >= 0 && (best.position == 0 || p + 1 < best.position)) {
-            best.position = p + 1;
-            best.form = form;
-        }
-    }
-    return best;
+    const TFormMatcher::Hit h = nearestHit(text, from);
+    if (h.position < 0) return {};
+    return Match{h.position + 1, morphos.at(h.form)};
 }
 
 // --- TSearchElement ---
@@ -178,19 +166,7 @@ TMatchIndex TSearchElement::GetMatchIndex(const QString& text, qsizetype from) c
         if (!srchword) return r;
         const TSrchWord::Match m = srchword->GetNearestMatch(text, from);
         if (m.position == 0) return r;
-        r.position = m.position;
-        // The window reaches over the word before and the word after the match.
-        qsizetype b = m.position;
-        while (b > 1 && !IsWindowGap(at1(text, b))) --b;
-        while (b > 1 && IsWindowGap(at1(text, b))) --b;
-        while (b > 1 && !IsWindowGap(at1(text, b))) --b;
-        qsizetype e = std::min(m.position + m.form.size(), len);
-        while (e < len && !IsWindowGap(at1(text, e))) ++e;
-        while (e < len && IsWindowGap(at1(text, e))) ++e;
-        while (e < len && !IsWindowGap(at1(text, e))) ++e;
-        r.begin = b;
-        r.end = e;
-        return r;
+        return wordWindow(text, m.position, m.form.size());
     }
     case SEO_OR:
         for (const auto& m : srchelements) {
@@ -207,7 +183,72 @@ TMatchIndex TSearchElement::GetMatchIndex(const QString& text, qsizetype from) c
     return r;
 }
 
+bool TSearchElement::collectMatches(const QString& text, std::vector<TMatchIndex>& out) const {
+    out.clear();
+    switch (operation) {
+    case SEO_NOOP:
+        if (!srchword) return true;
+        for (TFormMatcher::Hit h = srchword->nearestHit(text, 1); h.position >= 0;
+             h = srchword->nearestHit(text, h.position + 2))
+            out.push_back(wordWindow(text, h.position + 1, srchword->morphos.at(h.form).size()));
+        return true;
+    case SEO_OR: {
+        // The member matching earliest gives the window; at one place the
+        // member listed first.
+        std::vector<TMatchIndex> member;
+        for (const auto& m : srchelements) {
+            if (!m->collectMatches(text, member)) return false;
+            out.insert(out.end(), member.begin(), member.end());
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const TMatchIndex& a, const TMatchIndex& b) { return a.position < b.position; });
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](const TMatchIndex& a, const TMatchIndex& b) { return a.position == b.position; }),
+                  out.end());
+        return true;
+    }
+    case SEO_AND:
+    case SEO_STRICT_AND:
+        return false;
+    }
+    return false;
+}
+
 bool TSearchElement::matchNear(const QString& text) const {
+    if (srchelements.empty()) return false;
+    // Members that are words or alternatives of words: list every place
+    // where each matches, once, and walk the anchors over those lists. The
+    // members after the first are listed first, since one that is absent
+    // settles the matter before the first, often most frequent, is listed.
+    const size_t n = srchelements.size();
+    std::vector<std::vector<TMatchIndex>> places(n);
+    bool listed = true;
+    for (size_t k = 1; k <= n && listed; ++k) {
+        const size_t i = k % n;
+        listed = srchelements[i]->collectMatches(text, places[i]);
+        // A member without a match fails every attempt, whatever the others do.
+        if (listed && places[i].empty()) return false;
+    }
+    if (!listed) return matchNearByScanning(text);
+    for (const TMatchIndex& anchor : places[0]) {
+        TMatchIndex window = anchor;
+        bool fitted = true;
+        for (size_t i = 1; i < n && fitted; ++i) {
+            const auto mi = std::lower_bound(places[i].begin(), places[i].end(), window.begin,
+                                             [](const TMatchIndex& m, qsizetype p) { return m.position < p; });
+            if (mi == places[i].end() || mi->position > window.end) {
+                fitted = false;
+            } else {
+                window.begin = std::min(window.begin, mi->begin);
+                window.end = std::max(window.end, mi->end);
+            }
+        }
+        if (fitted) return true;
+    }
+    return false;
+}
+
+bool TSearchElement::matchNearByScanning(const QString& text) const {
     if (srchelements.empty()) return false;
     for (const auto& m : srchelements)
         if (!m->MatchToText(text)) return false;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "corpus/base_item.h"
+#include "search/form_matcher.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmar {
@@ -30,8 +32,6 @@ public:
     // that contain a shorter form are dropped.
     void GetMorphology(const TphpMorphy* phm);
     bool FoundInText(const QString& text) const;
-    // The longest beginning that every form searched for shares.
-    QStringView commonStem() const;
 
     struct Match {
         qsizetype position = 0;  // 1-based; 0 when none
@@ -40,6 +40,9 @@ public:
     // The earliest occurrence at or after from (1-based) of any form; ties go
     // to the form listed first.
     Match GetNearestMatch(const QString& text, qsizetype from) const;
+    // The same as GetNearestMatch: the 0-based position (-1 when none) and
+    // the index of the form in morphos.
+    TFormMatcher::Hit nearestHit(QStringView text, qsizetype from) const;
 
     QString mainword;
     QStringList morphos;
@@ -48,10 +51,21 @@ public:
     QString v2;  // "]": the match ends at a word boundary
 
 private:
-    // First occurrence of form at or after the 0-based index from that
-    // satisfies the brackets; -1 when none.
-    qsizetype findForm(const QString& text, const QString& form, qsizetype from) const;
-    bool boundariesHold(const QString& text, qsizetype p, const QString& form) const;
+    // What matching needs, built from the fields above on first use and
+    // built again whenever one of them has been changed since.
+    struct Prepared {
+        QString mainword;
+        QStringList morphos;
+        QString v1, v2;
+        bool HardMode;
+        TFormMatcher forms;
+        // Set when mainword itself must be searched for: without brackets
+        // it counts besides the forms, unless a form occurs inside it.
+        std::optional<TTextFinder> mainwordAlone;
+    };
+    const Prepared& prepared() const;
+
+    mutable std::shared_ptr<const Prepared> m_prepared;
 };
 
 enum TSearchElemOperation : quint8 {
@@ -97,6 +111,11 @@ public:
 
 private:
     bool matchNear(const QString& text) const;
+    // The general walk for nearness groups holding groups of all words.
+    bool matchNearByScanning(const QString& text) const;
+    // Every place where this word or alternative matches, as GetMatchIndex
+    // reports them, in text order; false for other nodes.
+    bool collectMatches(const QString& text, std::vector<TMatchIndex>& out) const;
     void fillMembers(const QString& text, QChar separator, const TphpMorphy* phm, bool morph, int depth);
 };
 
