@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -246,15 +247,45 @@ TEST_F(FrameTest, ClickingClearHistoryKeepsTheLastLineAndSaves) {
     EXPECT_FALSE(QFileInfo::exists(home.file(u"history.txt.tmp"_s)));
 }
 
-TEST_F(FrameTest, ClickingAnArticleLinkInANewTab) {
+TEST_F(FrameTest, ClickingLinksThatOpenNewTabs) {
     QSignalSpy loaded(frame.get(), &TShlokaFrame::pageLoaded);
-    frame->ShowPage(u"<html><body><a id=\"l\" href=\"[artidx:5]\">пять</a></body></html>"_s, -1, u"Страница"_s);
+    frame->ShowPage(u"<html><body><a id=\"l\" href=\"[artidx:5]\">пять</a>"
+                    u"<a id=\"s\" href=\"[srchtxt:огонь и свет]\">искать</a></body></html>"_s,
+                    -1, u"Страница"_s);
     ASSERT_TRUE(loaded.wait(20000));
     QSignalSpy newTab(frame.get(), &TShlokaFrame::openInNewTab);
+    QSignalSpy search(frame.get(), &TShlokaFrame::searchInNewTab);
     js(u"document.getElementById('l').click(); true"_s);
     ASSERT_TRUE(spinUntil([&] { return newTab.size() == 1; }));
     EXPECT_EQ(newTab[0][0].toInt(), 5);
+    // The engine percent-encodes the brackets, blanks and Cyrillic letters.
+    js(u"document.getElementById('s').click(); true"_s);
+    ASSERT_TRUE(spinUntil([&] { return search.size() == 1; }));
+    EXPECT_EQ(search[0][0].toString(), u"огонь и свет"_s);
     EXPECT_TRUE(frame->mainView().PageSource().contains(u"[artidx:5]"_s)) << "the page itself stays";
+}
+
+TEST_F(FrameTest, PagesAboveTheInlineLimitStillLoad) {
+    // setContent refuses pages of about 2 MB and more.
+    QString big = u"<html><body>"_s;
+    const QString para = u"<p>Длинная строка текста для большой страницы, снова и снова.</p>"_s;
+    while (big.size() < 2 * 1024 * 1024) big += para;
+    big += u"<p id=\"end\">Конец</p></body></html>"_s;
+    auto& view = dynamic_cast<TWebHtmlView&>(frame->mainView());
+    view.LoadText(big);
+    EXPECT_FALSE(view.lastPageFile().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return js(u"!!document.getElementById('end')"_s).toBool(); }, 30000));
+    EXPECT_EQ(js(u"document.getElementById('end').textContent"_s).toString(), u"Конец"_s);
+    EXPECT_EQ(view.PageSource(), big);
+}
+
+TEST_F(FrameTest, WordExportWithoutAWordProcessorSaysSo) {
+    QTemporaryDir emptyPath;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    frame->OpenInWord();
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(messages, QStringList{u"Word не установлен!"_s});
 }
 
 TEST_F(FrameTest, HitNavigationWrapsAround) {
@@ -317,8 +348,9 @@ TEST_F(FrameTest, EmptySectionsStayHidden) {
     EXPECT_FALSE(frame->IsBrowserMode());
 }
 
-// The offscreen platform draws web views into grab() only once Chromium has
-// composited a frame, so the test spins until the picture has the colours.
+// On the offscreen platform grab() of a web view gives its picture once
+// Chromium has composited a frame (no Xvfb needed), so the test spins until
+// the picture has the colours.
 TEST_F(FrameTest, DrawsCyrillicTextWithARedHit) {
     art(6)->parcont1 = u"<p>Пламя свечи и огонь очага согревают дом.</p>"_s;
     session->params.FontSize = 28;
