@@ -642,6 +642,11 @@ QString TShlokaFrame::SectionPage(const QString& name) const {
     return s && !s->panel->isHidden() ? s->page : QString();
 }
 
+velmar::THtmlView* TShlokaFrame::SectionView(const QString& name) const {
+    const Section* s = section(name);
+    return s ? s->view : nullptr;
+}
+
 void TShlokaFrame::SetOtherSections(int id) {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(id);

@@ -102,6 +102,8 @@ public:
     bool IsSectionShown(const QString& name) const;
     // The page last loaded into a section's view ("" when none).
     QString SectionPage(const QString& name) const;
+    // A section's HTML view; null until the section first had something to show.
+    velmar::THtmlView* SectionView(const QString& name) const;
     void InitSections();
     void CheckPanelSizeCorrectness();
     int SizeOfFreeSpace() const;

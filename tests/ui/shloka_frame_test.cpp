@@ -220,9 +220,25 @@ TEST_F(FrameTest, RemovingALinkAsksAndActsOnTheShownArticle) {
     EXPECT_EQ(questions[0], u"Удалить связь?"_s);
     EXPECT_NE(art(1)->GetLinkTo(2), nullptr) << "no keeps the link";
 
+    // The delete picture of the links section, clicked in that section's view.
     answer = true;
-    frame->HandleMainLink(u"file:///h/temp/[remlink:2]"_s);
+    auto* links = dynamic_cast<QWebEngineView*>(frame->SectionView(u"IntraLinks"_s));
+    ASSERT_NE(links, nullptr);
+    auto inLinks = [&](const QString& script) {
+        QVariant result;
+        bool done = false;
+        links->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        spinUntil([&] { return done; });
+        return result;
+    };
+    const QString anchor = u"document.querySelector('a[href*=\"remlink\"]')"_s;
+    ASSERT_TRUE(spinUntil([&] { return inLinks(u"!!"_s + anchor).toBool(); }));
+    inLinks(anchor + u".click(); true"_s);
     ASSERT_TRUE(spinUntil([&] { return art(1)->GetLinkTo(2) == nullptr; }));
+    EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(art(2)->GetLinkTo(1), nullptr) << "the mirror goes too";
     EXPECT_FALSE(frame->IsSectionShown(u"IntraLinks"_s));
 }
