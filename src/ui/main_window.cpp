@@ -852,6 +852,9 @@ void TZvMainForm::FormDestroy() {
     Timer4->stop();
     Timer6->stop();
 
+    // The bookmark tree and the saved search are written back only when they
+    // were loaded (MayWriteBookmarkFile, MayWriteSavedSearch); this window
+    // holds neither yet, so zvsearch.xml and searchres.dat stay as they are.
     QStringList problems;
     try {
         MakeBookmarkErrorCopy(m_session, QDateTime::currentDateTime());

@@ -442,3 +442,27 @@ TEST(MainWindowCommands, NewVersionNotice) {
         EXPECT_EQ(!w.fmAbout->lbNewVersion->isHidden(), c.expectAboutLine) << c.label;
     }
 }
+
+TEST(MainWindowTimers, PeriodicBackupTimerFollowsTheSettings) {
+    struct Case {
+        const char* label;
+        QString periodic, period;
+        bool active;
+        int interval;
+    };
+    const Case cases[] = {
+        {"every 30 minutes", QStringLiteral("1"), QStringLiteral("30"), true, 30 * 60000},
+        {"switched off", QStringLiteral("0"), QStringLiteral("30"), false, 0},
+        {"zero minutes is off, not a busy loop", QStringLiteral("1"), QStringLiteral("0"), false, 0},
+        {"negative minutes are off", QStringLiteral("1"), QStringLiteral("-5"), false, 0},
+    };
+    for (const Case& c : cases) {
+        WindowFixture fx({QStringLiteral("autosavebmksperiodic=") + c.periodic,
+                          QStringLiteral("autosavebmksperiod=") + c.period});
+        TZvMainForm& w = *fx.window;
+        EXPECT_EQ(w.Timer6->isActive(), c.active) << c.label;
+        if (c.active) EXPECT_EQ(w.Timer6->interval(), c.interval) << c.label;
+        EXPECT_TRUE(w.Timer4->isActive()) << c.label << ": the new-version check is due";
+        EXPECT_EQ(w.Timer4->interval(), 5000) << c.label;
+    }
+}
