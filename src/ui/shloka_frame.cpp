@@ -701,8 +701,19 @@ void TShlokaFrame::ProcessSection(const QString& name, const QString& content) {
 void TShlokaFrame::enlargeSection(const QString& name) {
     Section* s = section(name);
     if (!s) return;
-    s->height += SectionEnlargeAmount(name);
-    CheckPanelSizeCorrectness();
+    // Grows in visible steps; the text keeps its room once it has grown.
+    auto* timer = new QTimer(this);
+    const int target = s->height + SectionEnlargeAmount(name);
+    connect(timer, &QTimer::timeout, this, [this, s, timer, target] {
+        s->height = std::min(target, s->height + EnlargeStep);
+        applySectionSizes();
+        if (s->height >= target || s->panel->isHidden()) {
+            timer->deleteLater();
+            timer->stop();
+            CheckPanelSizeCorrectness();
+        }
+    });
+    timer->start(10);
 }
 
 void TShlokaFrame::reduceSection(const QString& name) {

@@ -129,6 +129,14 @@ TEST_F(FrameTest, OpeningFillsSelectorsCaptionAndReadingHistory) {
     frame->PrevArticle();
     frame->PrevArticle();  // nothing before the first
     EXPECT_EQ(frame->ArtIDSafe(), 1);
+
+    // Enter in the editor bar's id box opens the typed id; the bar itself
+    // belongs to editor mode.
+    EXPECT_TRUE(frame->idBox()->parentWidget()->isHidden());
+    frame->idBox()->setText(u"6"_s);
+    Q_EMIT frame->idBox()->returnPressed();
+    EXPECT_EQ(frame->ArtIDSafe(), 6);
+    EXPECT_EQ(frame->bookSelector()->currentText(), u"Книга воды"_s);
 }
 
 TEST_F(FrameTest, ArticleNotInTheCorpusGetsAPageOfItsOwn) {
