@@ -466,3 +466,16 @@ TEST(MainWindowTimers, PeriodicBackupTimerFollowsTheSettings) {
         EXPECT_EQ(w.Timer4->interval(), 5000) << c.label;
     }
 }
+
+TEST(MainWindowExit, EscClosesTheWindowThroughTheNormalShutdown) {
+    WindowFixture fx({QStringLiteral("lastshlokaid=3")});
+    TZvMainForm& w = *fx.window;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.destroyed());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(fx.session->MainFormDestroyed);
+    EXPECT_EQ(fx.settings().ReadInteger(QStringLiteral("Main"), QStringLiteral("artid_0"), 0), 3);
+}
