@@ -50,9 +50,7 @@ TFormMatcher::TFormMatcher(const QStringList& forms, bool wordStart, bool wordEn
         Group g;
         g.stem = TTextFinder(QStringView(entries[start].text.data(), stem));
         g.sorted.assign(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end));
-        for (const Entry& e : g.sorted) g.lengths.push_back(qsizetype(e.text.size()));
-        std::sort(g.lengths.begin(), g.lengths.end());
-        g.lengths.erase(std::unique(g.lengths.begin(), g.lengths.end()), g.lengths.end());
+        g.stemLength = stem;
         m_groups.push_back(std::move(g));
         start = end;
     }
@@ -68,15 +66,23 @@ bool TFormMatcher::boundaryAfter(QStringView text, qsizetype end) const {
 
 qsizetype TFormMatcher::formAt(const Group& g, QStringView text, qsizetype p) const {
     if (!boundaryBefore(text, p)) return -1;
-    const std::u16string_view rest = u16(text).substr(size_t(p));
+    // The forms starting at p are the prefixes of the rest of the text. The
+    // greatest form not above it is the longest of them if it is one at
+    // all; if it is not, every one is a prefix of what the two share. Each
+    // step shortens the rest, so the prefixes are met longest first.
+    std::u16string_view rest = u16(text).substr(size_t(p));
+    const auto below = [](std::u16string_view s, const Entry& e) { return s < e.text; };
     qsizetype best = -1;
-    for (const qsizetype length : g.lengths) {
-        if (length > qsizetype(rest.size())) break;
-        if (!boundaryAfter(text, p + length)) continue;
-        const std::u16string_view piece = rest.substr(0, size_t(length));
-        const auto it = std::lower_bound(g.sorted.begin(), g.sorted.end(), piece,
-                                         [](const Entry& e, std::u16string_view s) { return e.text < s; });
-        if (it != g.sorted.end() && it->text == piece && (best < 0 || it->form < best)) best = it->form;
+    while (qsizetype(rest.size()) >= g.stemLength) {
+        auto it = std::upper_bound(g.sorted.begin(), g.sorted.end(), rest, below);
+        if (it == g.sorted.begin()) break;
+        const Entry& e = *--it;
+        if (rest.starts_with(e.text)) {
+            if (boundaryAfter(text, p + qsizetype(e.text.size())) && (best < 0 || e.form < best)) best = e.form;
+            rest = rest.substr(0, e.text.size() - 1);
+        } else {
+            rest = rest.substr(0, size_t(commonPrefix(e.text, rest)));
+        }
     }
     return best;
 }

@@ -13,8 +13,8 @@ namespace velmar {
 // Several strings (the forms of a word, the words of a list) searched for in
 // a text together. Strings that share a beginning form a group found through
 // one scan for that beginning; where it occurs, the strings of the group
-// that start there are picked out by binary search, one per length, instead
-// of comparing each in turn. Empty strings match nothing.
+// that start there are picked out by binary search instead of comparing
+// each in turn. Empty strings match nothing.
 class TFormMatcher {
 public:
     TFormMatcher() = default;
@@ -41,8 +41,8 @@ private:
     };
     struct Group {
         TTextFinder stem;
-        std::vector<Entry> sorted;            // by code unit, each string once
-        std::vector<qsizetype> lengths;       // the distinct lengths, ascending
+        std::vector<Entry> sorted;  // by code unit, each string once
+        qsizetype stemLength = 0;
     };
 
     // The form (lowest index) of group g matching at p, or -1.

@@ -104,6 +104,7 @@ void TLocalData::setArticleUsed(qint32 id, bool used) {
 }
 
 void TLocalData::markWordsUsed(const TZvSearchArticle& a) {
+    if (WordIsUsed.empty()) return;  // no word index
     for (qint32 w : a.wrds2)
         if (w >= 0 && size_t(w) < WordIsUsed.size()) WordIsUsed[size_t(w)].used = true;
 }
@@ -160,19 +161,15 @@ bool TLocalData::ExecuteSearchOverContent() {
 
 QString TLocalData::captionFor(const TZvSearchArticle& a) const {
     const TZvSearchBook* book = m_corpus.book(a.id_book);
-    const QString bookname = book ? book->bookname : QString();
-    QString base = bookname;
-    if (!a.newpname.isEmpty()) {
-        QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
-                                          : captionParname(a.parname);
-        if (a.id_book == 1) par = a.newpname;
-        base = bookname + QStringLiteral(", ") + par;
-    }
     const qint32 group = book ? book->id_group : a.id_group;
-    if (group == 1) return base;
     if (group == 6) return (book ? book->shortname : QString()) + QStringLiteral(", ") + a.parname;
-    if (a.id_book == 71 || a.id_book == 72) return a.wikititle.mid(15, 150);
-    return a.wikititle;
+    if (group != 1) return a.id_book == 71 || a.id_book == 72 ? a.wikititle.mid(15, 150) : a.wikititle;
+    const QString bookname = book ? book->bookname : QString();
+    if (a.newpname.isEmpty()) return bookname;
+    QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
+                                      : captionParname(a.parname);
+    if (a.id_book == 1) par = a.newpname;
+    return bookname + QStringLiteral(", ") + par;
 }
 
 TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result) {

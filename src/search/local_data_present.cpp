@@ -77,6 +77,28 @@ void TLocalData::SortBy() {
         SortLettersByIDBookIDOrder();
 }
 
+namespace {
+
+// Sorts the results by their keys, computed once each rather than twice per
+// comparison; stable, and a list already in order is left as it is.
+template <class KeyOf, class Less>
+void sortByKeys(TRecordList<TZvSearchResult>& results, KeyOf keyOf, Less less) {
+    using Key = decltype(keyOf(*results.front()));
+    if (results.size() < 2) return;
+    std::vector<std::pair<Key, size_t>> keys;
+    keys.reserve(results.size());
+    for (size_t i = 0; i < results.size(); ++i) keys.emplace_back(keyOf(*results[i]), i);
+    auto byKey = [&](const auto& x, const auto& y) { return less(x.first, y.first); };
+    if (std::is_sorted(keys.begin(), keys.end(), byKey)) return;
+    std::stable_sort(keys.begin(), keys.end(), byKey);
+    TRecordList<TZvSearchResult> sorted;
+    sorted.reserve(results.size());
+    for (const auto& k : keys) sorted.push_back(std::move(results[k.second]));
+    results = std::move(sorted);
+}
+
+}  // namespace
+
 // Stable sorts: results of equal keys keep the order the search found them
 // in, which is the order of the books.
 void TLocalData::SortLettersByIDBookIDOrder() {
@@ -89,8 +111,7 @@ void TLocalData::SortLettersByIDBookIDOrder() {
         const TZvSearchBook* b = m_corpus.book(bookId);
         return Key{b ? b->book_order : 0, bookId, a ? a->id_order : r.order_id};
     };
-    std::stable_sort(searchresults.begin(), searchresults.end(), [&](const auto& x, const auto& y) {
-        const Key a = keyOf(*x), b = keyOf(*y);
+    sortByKeys(searchresults, keyOf, [](const Key& a, const Key& b) {
         return std::tie(a.book_order, a.book, a.order) < std::tie(b.book_order, b.book, b.order);
     });
     sortedtype = 0;
@@ -116,8 +137,7 @@ void TLocalData::SortLettersByDate() {
         if (da != db) return da;
         return a.book < b.book;
     };
-    std::stable_sort(searchresults.begin(), searchresults.end(),
-                     [&](const auto& x, const auto& y) { return less(keyOf(*x), keyOf(*y)); });
+    sortByKeys(searchresults, keyOf, less);
     sortedtype = 1;
 }
 

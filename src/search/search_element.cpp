@@ -183,27 +183,27 @@ TMatchIndex TSearchElement::GetMatchIndex(const QString& text, qsizetype from) c
     return r;
 }
 
-bool TSearchElement::collectMatches(const QString& text, std::vector<TMatchIndex>& out) const {
+bool TSearchElement::collectMatches(const QString& text, std::vector<TWordPlace>& out) const {
     out.clear();
     switch (operation) {
     case SEO_NOOP:
         if (!srchword) return true;
         for (TFormMatcher::Hit h = srchword->nearestHit(text, 1); h.position >= 0;
              h = srchword->nearestHit(text, h.position + 2))
-            out.push_back(wordWindow(text, h.position + 1, srchword->morphos.at(h.form).size()));
+            out.push_back(TWordPlace{h.position + 1, srchword->morphos.at(h.form).size()});
         return true;
     case SEO_OR: {
         // The member matching earliest gives the window; at one place the
         // member listed first.
-        std::vector<TMatchIndex> member;
+        std::vector<TWordPlace> member;
         for (const auto& m : srchelements) {
             if (!m->collectMatches(text, member)) return false;
             out.insert(out.end(), member.begin(), member.end());
         }
         std::stable_sort(out.begin(), out.end(),
-                         [](const TMatchIndex& a, const TMatchIndex& b) { return a.position < b.position; });
+                         [](const TWordPlace& a, const TWordPlace& b) { return a.position < b.position; });
         out.erase(std::unique(out.begin(), out.end(),
-                              [](const TMatchIndex& a, const TMatchIndex& b) { return a.position == b.position; }),
+                              [](const TWordPlace& a, const TWordPlace& b) { return a.position == b.position; }),
                   out.end());
         return true;
     }
@@ -221,7 +221,7 @@ bool TSearchElement::matchNear(const QString& text) const {
     // members after the first are listed first, since one that is absent
     // settles the matter before the first, often most frequent, is listed.
     const size_t n = srchelements.size();
-    std::vector<std::vector<TMatchIndex>> places(n);
+    std::vector<std::vector<TWordPlace>> places(n);
     bool listed = true;
     for (size_t k = 1; k <= n && listed; ++k) {
         const size_t i = k % n;
@@ -230,17 +230,19 @@ bool TSearchElement::matchNear(const QString& text) const {
         if (listed && places[i].empty()) return false;
     }
     if (!listed) return matchNearByScanning(text);
-    for (const TMatchIndex& anchor : places[0]) {
-        TMatchIndex window = anchor;
+    // Windows are worked out only for the places an attempt looks at.
+    for (const TWordPlace& anchor : places[0]) {
+        TMatchIndex window = wordWindow(text, anchor.position, anchor.length);
         bool fitted = true;
         for (size_t i = 1; i < n && fitted; ++i) {
             const auto mi = std::lower_bound(places[i].begin(), places[i].end(), window.begin,
-                                             [](const TMatchIndex& m, qsizetype p) { return m.position < p; });
+                                             [](const TWordPlace& m, qsizetype p) { return m.position < p; });
             if (mi == places[i].end() || mi->position > window.end) {
                 fitted = false;
             } else {
-                window.begin = std::min(window.begin, mi->begin);
-                window.end = std::max(window.end, mi->end);
+                const TMatchIndex w = wordWindow(text, mi->position, mi->length);
+                window.begin = std::min(window.begin, w.begin);
+                window.end = std::max(window.end, w.end);
             }
         }
         if (fitted) return true;

@@ -82,6 +82,12 @@ struct TMatchIndex {
     qsizetype begin = 0;
 };
 
+// Where a word matched: 1-based position and the length of the form.
+struct TWordPlace {
+    qsizetype position = 0;
+    qsizetype length = 0;
+};
+
 // A node of a parsed query.
 class TSearchElement : public TBaseItemClass {
 public:
@@ -114,8 +120,8 @@ private:
     // The general walk for nearness groups holding groups of all words.
     bool matchNearByScanning(const QString& text) const;
     // Every place where this word or alternative matches, as GetMatchIndex
-    // reports them, in text order; false for other nodes.
-    bool collectMatches(const QString& text, std::vector<TMatchIndex>& out) const;
+    // finds them, in text order; false for other nodes.
+    bool collectMatches(const QString& text, std::vector<TWordPlace>& out) const;
     void fillMembers(const QString& text, QChar separator, const TphpMorphy* phm, bool morph, int depth);
 };
 

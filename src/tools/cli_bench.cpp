@@ -76,7 +76,7 @@ struct Options {
     QString keep;
     QString lexicon;
     QString reuse;  // a home kept by an earlier run with the same --chars
-    QString only;   // run only the queries whose label holds this text
+    QString only;   // run only the query of this label
 };
 
 Options parse(const Invocation& inv) {
@@ -438,7 +438,7 @@ int benchSearch(const QString& home, const Options& o) {
 
     out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each:").arg(queries.size()).arg(c->allarticles.size()).arg(o.runs));
     for (const BenchQuery& q : queries) {
-        if (!o.only.isEmpty() && !q.label.contains(o.only)) continue;
+        if (!o.only.isEmpty() && q.label != o.only) continue;
         qsizetype found = 0;
         const double s = medianSeconds(o.runs, nullptr, [&] {
             TLocalData ld(*c, params, nullptr, q.morph ? phm.get() : nullptr);

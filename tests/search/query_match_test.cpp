@@ -368,5 +368,100 @@ TEST(QueryMatchDifferential, AgreesWithPlainRules) {
     EXPECT_LT(positives, checked - checked / 10);
 }
 
+// Nearness groups of two or three members, each a word with several forms
+// or alternatives of such words, against a plain walk over every place.
+struct PlainForms {
+    QStringList forms;  // upper case, in priority order
+    bool left = false, right = false;
+};
+
+// Where a member matches: for each place, the length of the form that wins
+// there (the first alternative, then the first form, that matches).
+QList<std::pair<qsizetype, qsizetype>> plainPlaces(const QString& text, const QList<PlainForms>& alternatives) {
+    std::vector<std::pair<QList<qsizetype>, qsizetype>> occurrences;  // in priority order, with the length
+    for (const PlainForms& w : alternatives)
+        for (const QString& f : w.forms) occurrences.emplace_back(plainOccurrences(text, PlainWord{f, w.left, w.right}), f.size());
+    QList<std::pair<qsizetype, qsizetype>> out;
+    for (qsizetype p = 0; p < text.size(); ++p)
+        for (const auto& [at, length] : occurrences)
+            if (at.contains(p)) {
+                out << std::pair{p, length};
+                break;
+            }
+    return out;
+}
+
+bool plainNearGroup(const QString& text, const QList<QList<PlainForms>>& members) {
+    QList<QList<std::pair<qsizetype, qsizetype>>> places;
+    for (const auto& m : members) places << plainPlaces(text, m);
+    for (const auto& [p, len] : places[0]) {
+        auto [begin, end] = plainWindow(text, p, len);
+        bool fitted = true;
+        for (qsizetype i = 1; i < members.size() && fitted; ++i) {
+            const auto next = std::find_if(places[i].cbegin(), places[i].cend(),
+                                           [&, b = begin](const auto& q) { return q.first + 1 >= b; });
+            if (next == places[i].cend() || next->first + 1 > end) {
+                fitted = false;
+            } else {
+                const auto [b2, e2] = plainWindow(text, next->first, next->second);
+                begin = std::min(begin, b2);
+                end = std::max(end, e2);
+            }
+        }
+        if (fitted) return true;
+    }
+    return false;
+}
+
+TEST(QueryMatchDifferential, NearnessOverFormsAndAlternatives) {
+    const QStringList vocab = u8s("ОГОНЬ ОГНЯ ОГ СЕРДЦЕ СЕРДЦА ЕРД МИР МИРА А").split(u' ');
+    const QStringList seps{u" "_s, u", "_s, u"\r\n"_s, u"-"_s, u"  "_s};
+    std::mt19937 rng(7);
+    auto pick = [&](const QStringList& l) { return l[qsizetype(rng() % l.size())]; };
+    int positives = 0;
+    const int rounds = 3000;
+    for (int round = 0; round < rounds; ++round) {
+        QString text;
+        const int n = 1 + int(rng() % 12);
+        for (int i = 0; i < n; ++i) text += pick(vocab) + (i + 1 < n ? pick(seps) : QString());
+        // Query text with placeholder words; their forms are set afterwards.
+        QList<QList<PlainForms>> members;
+        QStringList pieces;
+        const int nm = 2 + int(rng() % 2);
+        for (int i = 0; i < nm; ++i) {
+            QList<PlainForms> alternatives;
+            QStringList alts;
+            const int na = 1 + int(rng() % 2);
+            for (int k = 0; k < na; ++k) {
+                PlainForms w;
+                const int nf = 1 + int(rng() % 3);
+                for (int f = 0; f < nf; ++f) w.forms << pick(vocab);
+                w.left = rng() % 3 == 0;
+                w.right = rng() % 3 == 0;
+                alternatives << w;
+                alts << (w.left ? u"["_s : QString()) + u8s("слово") + (w.right ? u"]"_s : QString());
+            }
+            members << alternatives;
+            pieces << alts.join(u'|');
+        }
+        TSearchElement e;
+        e.FillSrchElement(pieces.join(u'_'), nullptr, false);
+        ASSERT_EQ(e.operation, SEO_STRICT_AND);
+        ASSERT_EQ(e.srchelements.size(), size_t(nm));
+        for (int i = 0; i < nm; ++i) {
+            TSearchElement& m = *e.srchelements[size_t(i)];
+            auto words = m.operation == SEO_OR ? std::vector<TSearchElement*>{} : std::vector<TSearchElement*>{&m};
+            for (auto& alt : m.srchelements) words.push_back(alt.get());
+            ASSERT_EQ(words.size(), size_t(members[i].size()));
+            for (size_t k = 0; k < words.size(); ++k) words[k]->srchword->morphos = members[i][qsizetype(k)].forms;
+        }
+        const bool expected = plainNearGroup(text, members);
+        ASSERT_EQ(e.MatchToText(text), expected) << pieces.join(u'_').toStdString() << " / " << text.toStdString();
+        positives += expected;
+    }
+    EXPECT_GT(positives, rounds / 10);
+    EXPECT_LT(positives, rounds - rounds / 10);
+}
+
 }  // namespace
 }  // namespace velmar
