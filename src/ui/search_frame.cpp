@@ -1,0 +1,551 @@
+#include "ui/search_frame.h"
+
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "corpus/corpus.h"
+#include "reading/markup_helpers.h"
+#include "search/search_panel_excerpts.h"
+#include "shell/session.h"
+#include "ui/advanced_search_dialog.h"
+#include "ui/main_window.h"
+#include "ui/search_window.h"
+#include "ui/shloka_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmar::ui {
+
+namespace {
+
+constexpr int kResultRole = Qt::UserRole + 1;
+
+// The top of the panel is laid out by hand: the group check boxes sit where
+// the model puts them.
+constexpr int kTopHeight = 22;
+constexpr int kBoxHeight = 20;
+
+}  // namespace
+
+// --- the link ---
+
+TPanelLink::TPanelLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setCursor(Qt::PointingHandCursor);
+    paintAs(false);
+}
+
+void TPanelLink::paintAs(bool hot) {
+    m_hot = hot;
+    setStyleSheet(hot ? QStringLiteral("color: red; text-decoration: underline;")
+                      : QStringLiteral("color: blue; text-decoration: underline;"));
+}
+
+void TPanelLink::enterEvent(QEnterEvent* e) {
+    paintAs(true);
+    QLabel::enterEvent(e);
+}
+
+void TPanelLink::leaveEvent(QEvent* e) {
+    paintAs(false);
+    QLabel::leaveEvent(e);
+}
+
+void TPanelLink::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
+}
+
+// --- the panel ---
+
+TfrSearchFrame::TfrSearchFrame(TSearchUi& ui, bool inSearchWindow, QWidget* parent)
+    : QWidget(parent), m_ui(ui), m_inSearchWindow(inSearchWindow) {
+    TSession& s = ui.session;
+    m_model = std::make_unique<TSearchPanelModel>(*s.corpus, s.params, ui.advancedState, s.srch_history, &s.WordIndex,
+                                                  s.morphology.get(), inSearchWindow);
+    m_model->locdata.captionParname = ProceedParname;
+    ShowMessage = [this](const QString& m) { QMessageBox::information(this, QStringLiteral("Внимание"), m); };
+    buildUi();
+    ShowModel();
+}
+
+TfrSearchFrame::~TfrSearchFrame() = default;
+
+void TfrSearchFrame::buildUi() {
+    setObjectName(m_inSearchWindow ? QStringLiteral("frSearchWindow") : QStringLiteral("frSearch"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(2);
+
+    m_top = new QWidget(this);
+    const int boxY = m_model->groupBoxes.empty() ? (m_inSearchWindow ? 40 : 50) : m_model->groupBoxes.front().y;
+    m_top->setFixedHeight(boxY + kBoxHeight + 2);
+    m_top->installEventFilter(this);
+
+    lbHeading = new QLabel(QStringLiteral("<b>Поиск</b>"), m_top);
+    imgHelp = new QToolButton(m_top);
+    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    imgHelp->setAutoRaise(true);
+    imgHelp->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    imgHelp->setToolTip(SearchHelpCaption());
+    connect(imgHelp, &QToolButton::clicked, this, [this] { OpenHelpPage(); });
+    imgClose = new QToolButton(m_top);
+    imgClose->setObjectName(QStringLiteral("imgCloseSrchPanel"));
+    imgClose->setAutoRaise(true);
+    imgClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    imgClose->setVisible(!m_inSearchWindow);
+    connect(imgClose, &QToolButton::clicked, this, [this] {
+        if (TZvMainForm* w = m_ui.parentform) {
+            w->miSrchOff->setChecked(true);
+            w->SetViewParams();
+        }
+    });
+
+    edSimpleSearch = new QLineEdit(m_top);
+    edSimpleSearch->setObjectName(QStringLiteral("edSimpleSearch"));
+    connect(edSimpleSearch, &QLineEdit::returnPressed, this, &TfrSearchFrame::SimpleSearch);
+    btSearch = new QPushButton(QStringLiteral("Поиск"), m_top);
+    connect(btSearch, &QPushButton::clicked, this, &TfrSearchFrame::SimpleSearch);
+
+    for (const TSearchGroupBox& b : m_model->groupBoxes) {
+        auto* box = new QCheckBox(b.caption, m_top);
+        box->setObjectName(QStringLiteral("cbGroup%1").arg(b.group));
+        box->setToolTip(b.hint);
+        box->setChecked(b.checked);
+        box->setGeometry(b.x, b.y, 48, kBoxHeight);
+        connect(box, &QCheckBox::toggled, this, [this, g = b.group](bool on) { m_model->setGroupChecked(g, on); });
+        groupBoxes.push_back(box);
+    }
+    root->addWidget(m_top);
+
+    auto* linkRow = new QHBoxLayout;
+    lbAdvancedSearch = new TPanelLink(QStringLiteral("Расширенный поиск"), this);
+    connect(lbAdvancedSearch, &TPanelLink::clicked, this, &TfrSearchFrame::AdvancedSearch);
+    linkRow->addWidget(lbAdvancedSearch);
+    linkRow->addStretch(1);
+    root->addLayout(linkRow);
+
+    btNewWindow = new QPushButton(QStringLiteral("Открыть результаты в новом окне"), this);
+    connect(btNewWindow, &QPushButton::clicked, this, &TfrSearchFrame::OpenResultsInNewWindow);
+    root->addWidget(btNewWindow);
+
+    cbMorphology = new QCheckBox(QStringLiteral("учитывать морфологию при поиске"), this);
+    cbMorphology->setObjectName(QStringLiteral("cbMorphology"));
+    connect(cbMorphology, &QCheckBox::toggled, this, [this](bool on) { m_model->morphology = on; });
+    root->addWidget(cbMorphology);
+
+    lbDescription = new QLabel(this);
+    lbDescription->setWordWrap(true);
+    lbDescription->setTextFormat(Qt::PlainText);
+    root->addWidget(lbDescription);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    auto tool = [&](const QString& name, const QString& hint, QStyle::StandardPixmap icon, bool checkable) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setIcon(style()->standardIcon(icon));
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    btGrouping = tool(QStringLiteral("btGrouping"), QStringLiteral("Отображать результат одним списком либо группировать по книгам"),
+                      QStyle::SP_FileDialogDetailedView, true);
+    btSortByDate = tool(QStringLiteral("btSortByDate"), QStringLiteral("Упорядочить письма по дате"),
+                        QStyle::SP_FileDialogInfoView, true);
+    btHideDuplicates = tool(QStringLiteral("btHideDuplicates"), QStringLiteral("Не показывать похожие письма"),
+                            QStyle::SP_DialogDiscardButton, true);
+    btExcerpts = tool(QStringLiteral("btExcerpts"), QStringLiteral("Показать результаты поиска с вхождениями текста"),
+                      QStyle::SP_FileDialogContentsView, false);
+    btCopyToPodborka = tool(QStringLiteral("btCopyToPodborka"), QStringLiteral("Скопировать результаты поиска в подборку"),
+                            QStyle::SP_DialogSaveButton, false);
+    btCopyToZakl = tool(QStringLiteral("btCopyToZakl"), QStringLiteral("Скопировать результаты поиска в закладки"),
+                        QStyle::SP_DirLinkIcon, false);
+    btVariants = tool(QStringLiteral("btVariants"), QStringLiteral("Показать/скрыть панель вариантов написания"),
+                      QStyle::SP_FileDialogListView, true);
+    bar->addStretch(1);
+    lbCount = new QLabel(this);
+    lbCount->setObjectName(QStringLiteral("lbCount"));
+    bar->addWidget(lbCount);
+    root->addLayout(bar);
+    // Collections and bookmarks do not exist yet: the copy commands stay off.
+    btCopyToPodborka->setEnabled(false);
+    btCopyToZakl->setEnabled(false);
+    connect(btGrouping, &QToolButton::toggled, this, &TfrSearchFrame::onGroupingToggled);
+    connect(btSortByDate, &QToolButton::toggled, this, [this](bool down) {
+        if (m_filling) return;
+        m_model->SetSortByDate(down);
+        ShowModel();
+    });
+    connect(btHideDuplicates, &QToolButton::toggled, this, [this](bool down) {
+        if (m_filling) return;
+        m_model->SetHideDuplicates(down);
+        ShowModel();
+    });
+    connect(btExcerpts, &QToolButton::clicked, this, [this] { OpenHTMLView(); });
+    connect(btVariants, &QToolButton::toggled, this, [this](bool down) {
+        if (m_filling) return;
+        m_model->SetVariantsPanelVisible(down);
+        ShowModel();
+    });
+
+    pnProgress = new QWidget(this);
+    auto* pl = new QHBoxLayout(pnProgress);
+    pl->setContentsMargins(0, 0, 0, 0);
+    lbProgress = new QLabel(pnProgress);
+    pbProgress = new QProgressBar(pnProgress);
+    pbProgress->setRange(0, 100);
+    pl->addWidget(lbProgress);
+    pl->addWidget(pbProgress, 1);
+    pnProgress->hide();
+    root->addWidget(pnProgress);
+
+    lbResults = new QListWidget(this);
+    lbResults->setObjectName(QStringLiteral("lbResults"));
+    lbResults->installEventFilter(this);
+    connect(lbResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        // Alt held is the start of a drag, not a click.
+        if (QApplication::keyboardModifiers() & Qt::AltModifier) return;
+        const int row = lbResults->row(item);
+        if (row >= 0 && row < m_model->listRows.size()) OpenResult(m_model->listRows[row].result);
+    });
+    tvResults = new QTreeWidget(this);
+    tvResults->setObjectName(QStringLiteral("tvResults"));
+    tvResults->setHeaderHidden(true);
+    tvResults->setColumnCount(1);
+    tvResults->installEventFilter(this);
+    connect(tvResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->parent()) OpenResult(resultOf(item));
+    });
+    root->addWidget(lbResults, 1);
+    root->addWidget(tvResults, 1);
+
+    acAddToPodborka = new QAction(QStringLiteral("Добавить в подборку"), this);
+    acAddToPodborka->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    acAddToPodborka->setEnabled(false);
+    acAddToZakl = new QAction(QStringLiteral("Добавить в закладки"), this);
+    acAddToZakl->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    acAddToZakl->setEnabled(false);
+    for (QWidget* v : {static_cast<QWidget*>(lbResults), static_cast<QWidget*>(tvResults)}) {
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
+            QMenu menu(this);
+            menu.addAction(acAddToPodborka);
+            menu.addAction(acAddToZakl);
+            menu.exec(v->mapToGlobal(pos));
+        });
+    }
+
+    pnVariants = new QWidget(this);
+    pnVariants->setObjectName(QStringLiteral("pnVariants"));
+    auto* vl = new QVBoxLayout(pnVariants);
+    vl->setContentsMargins(0, 0, 0, 0);
+    auto* vh = new QHBoxLayout;
+    vh->addWidget(new QLabel(QStringLiteral("Варианты написания"), pnVariants));
+    vh->addStretch(1);
+    imgCloseVariants = new QToolButton(pnVariants);
+    imgCloseVariants->setAutoRaise(true);
+    imgCloseVariants->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(imgCloseVariants, &QToolButton::clicked, this, [this] { btVariants->setChecked(false); });
+    vh->addWidget(imgCloseVariants);
+    vl->addLayout(vh);
+    lbVariants = new QListWidget(pnVariants);
+    lbVariants->setObjectName(QStringLiteral("lbVariants"));
+    lbVariants->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(lbVariants, &QListWidget::itemSelectionChanged, this, &TfrSearchFrame::onVariantSelection);
+    connect(lbVariants->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { markDisplayedVariants(); });
+    lbVariants->viewport()->installEventFilter(this);
+    vl->addWidget(lbVariants, 1);
+    auto* note = new QLabel(QStringLiteral("группировка клавишами Ctrl или Shift"), pnVariants);
+    vl->addWidget(note);
+    pnVariants->hide();
+    root->addWidget(pnVariants, 1);
+}
+
+void TfrSearchFrame::layoutTop() {
+    const int w = m_top->width();
+    lbHeading->setGeometry(8, 2, 50, 18);
+    imgHelp->setGeometry(60, 0, 22, 22);
+    imgClose->setGeometry(w - 24, 0, 22, 22);
+    const int btW = 60;
+    const int y = 24;
+    const int boxY = m_model->groupBoxes.empty() ? 0 : m_model->groupBoxes.front().y;
+    const int h = std::min(kTopHeight, std::max(boxY - y - 2, 18));
+    edSimpleSearch->setGeometry(8, y, std::max(w - 8 - btW - 12, 40), h);
+    btSearch->setGeometry(w - btW - 4, y, btW, h);
+}
+
+bool TfrSearchFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_top && e->type() == QEvent::Resize) layoutTop();
+    if (lbVariants && watched == lbVariants->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+        markDisplayedVariants();
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (watched == lbResults && k->key() == Qt::Key_Delete) {
+            removeListRow(lbResults->currentRow());
+            return true;
+        }
+        if (watched == tvResults && k->key() == Qt::Key_Period) {
+            if (QTreeWidgetItem* item = tvResults->currentItem()) removeTreeItem(item);
+            return true;
+        }
+        if (watched == tvResults && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            QTreeWidgetItem* item = tvResults->currentItem();
+            if (item && item->parent()) OpenResult(resultOf(item));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// --- searching ---
+
+void TfrSearchFrame::ReadSwitches() {
+    m_model->edSimpleSearch = edSimpleSearch->text();
+    m_model->morphology = cbMorphology->isChecked();
+    m_model->sortLettersByDate = btSortByDate->isChecked();
+    m_model->hideSimilarLetters = btHideDuplicates->isChecked();
+    m_model->variantsPanelVisible = btVariants->isChecked();
+    for (size_t i = 0; i < groupBoxes.size(); ++i)
+        m_model->setGroupChecked(m_model->groupBoxes[i].group, groupBoxes[i]->isChecked());
+}
+
+void TfrSearchFrame::runSearch(const std::function<TSearchOutcome()>& search) {
+    progress(QStringLiteral("Выполняется поиск ..."), 0);
+    TSearchOutcome outcome;
+    try {
+        outcome = search();
+    } catch (const EVelmarError& e) {
+        endProgress();
+        ShowModel();
+        ShowMessage(e.message());
+        return;
+    }
+    progress(QStringLiteral("Выполняется поиск ..."), 100);
+    ShowModel();
+    endProgress();
+    ApplyOutcome(outcome);
+}
+
+void TfrSearchFrame::SimpleSearch() {
+    ReadSwitches();
+    runSearch([this] { return m_model->SimpleSearch(); });
+}
+
+void TfrSearchFrame::AdvancedSearch() {
+    ReadSwitches();
+    m_model->PrepareAdvancedSearch();
+    TfmAdvancedSearch* dialog = m_ui.fmAdvancedSearch();
+    dialog->ApplyToForm();
+    if (m_ui.execAdvancedSearch(*dialog) != QDialog::Accepted) return;
+    dialog->ReadFromForm();
+    runSearch([this] { return m_model->DoSearch(); });
+}
+
+void TfrSearchFrame::OpenResultsInNewWindow() {
+    ReadSwitches();
+    TfmSearchPanel* w = m_ui.CreateSearchWindow(true);
+    TfrSearchFrame* other = w->frame;
+    other->runSearch([this, other] { return m_model->SearchInNewWindow(other->model()); });
+    edSimpleSearch->setText(m_model->edSimpleSearch);
+}
+
+void TfrSearchFrame::ApplyOutcome(const TSearchOutcome& outcome) {
+    if (m_inSearchWindow && outcome.searched) Q_EMIT windowCaptionChanged(m_model->windowCaption);
+    TZvMainForm* w = m_ui.parentform;
+    if (!w) return;
+    if (outcome.openFirst) {
+        if (outcome.newTab) w->AddNewTab(false);
+        OpenResult(outcome.openFirst);
+    }
+    if (outcome.openExcerptPage) OpenHTMLView();
+}
+
+void TfrSearchFrame::OpenResult(TZvSearchResult* r) {
+    if (!r || !m_ui.parentform) return;
+    m_ui.lastActive = this;
+    m_ui.parentform->FindAndOpen(r->art_id, m_model->highlightList());
+}
+
+TShlokaFrame* TfrSearchFrame::OpenHTMLView() {
+    if (!m_ui.parentform) return nullptr;
+    const TExcerptPage page = velmar::OpenHTMLView(m_model->locdata, *m_ui.session.corpus, 0);
+    TShlokaFrame* f = m_ui.parentform->AddNewTab(false);
+    f->SetSearchList(page.highlight);
+    f->srch_html_idx0 = page.firstIndex;
+    f->srch_html_idx1 = page.lastIndex;
+    // An empty search still marks the tab as a result page.
+    if (f->srch_html_idx0 < 0) f->srch_html_idx0 = 0;
+    f->ShowPage(page.html, -1, page.caption);
+    return f;
+}
+
+TShlokaFrame* TfrSearchFrame::OpenHelpPage() {
+    if (!m_ui.parentform) return nullptr;
+    const QString file = SearchHelpFile(m_ui.session.folders);
+    QString html;
+    try {
+        html = MyReadFile(file);
+    } catch (const EVelmarError& e) {
+        ShowMessage(e.message());
+        return nullptr;
+    }
+    TShlokaFrame* f = m_ui.parentform->AddNewTab(false);
+    f->ShowPage(html, -1, SearchHelpCaption());
+    return f;
+}
+
+// --- saved search ---
+
+void TfrSearchFrame::SaveSearch(const QString& fileName) { m_model->SaveSearch(fileName); }
+
+void TfrSearchFrame::LoadSearch(const QString& fileName) {
+    m_model->LoadSearch(fileName);
+    ShowModel();
+}
+
+// --- showing the model ---
+
+void TfrSearchFrame::ShowModel() {
+    m_filling = true;
+    if (edSimpleSearch->text() != m_model->edSimpleSearch) edSimpleSearch->setText(m_model->edSimpleSearch);
+    cbMorphology->setChecked(m_model->morphology);
+    btGrouping->setChecked(m_model->groupedView());
+    btSortByDate->setChecked(m_model->sortLettersByDate);
+    btHideDuplicates->setChecked(m_model->hideSimilarLetters);
+    btVariants->setChecked(m_model->variantsPanelVisible);
+    for (size_t i = 0; i < groupBoxes.size(); ++i) groupBoxes[i]->setChecked(m_model->groupBoxes[i].checked);
+    lbDescription->setText(m_model->briefInfo);
+    m_filling = false;
+    fillList();
+    fillTree();
+    fillVariants();
+    setViewVisibility();
+    showCount();
+}
+
+void TfrSearchFrame::fillList() {
+    lbResults->clear();
+    for (const TSearchListRow& row : m_model->listRows) lbResults->addItem(row.caption);
+}
+
+void TfrSearchFrame::fillTree() {
+    tvResults->clear();
+    std::function<void(QTreeWidgetItem*, const TSearchTreeNode&)> add = [&](QTreeWidgetItem* item,
+                                                                             const TSearchTreeNode& node) {
+        item->setText(0, node.caption);
+        item->setData(0, kResultRole, QVariant::fromValue(quintptr(node.result)));
+        for (const TSearchTreeNode& child : node.children) add(new QTreeWidgetItem(item), child);
+        item->setExpanded(node.expanded);
+    };
+    for (const TSearchTreeNode& top : m_model->tree) {
+        auto* item = new QTreeWidgetItem(tvResults);
+        add(item, top);
+    }
+}
+
+void TfrSearchFrame::fillVariants() {
+    m_filling = true;
+    lbVariants->clear();
+    for (const TVariantRow& row : m_model->variantRows) {
+        auto* item = new QListWidgetItem(row.text, lbVariants);
+        // Rows not yet on screen count as selected while the model says so.
+        item->setSelected(row.displayed ? row.selected : m_model->inistate);
+    }
+    pnVariants->setVisible(m_model->variantsPanelVisible);
+    m_filling = false;
+    markDisplayedVariants();
+}
+
+void TfrSearchFrame::setViewVisibility() {
+    const bool grouped = m_model->groupedView();
+    tvResults->setVisible(grouped);
+    lbResults->setVisible(!grouped);
+    btCopyToPodborka->setEnabled(false);
+    btCopyToZakl->setEnabled(false);
+}
+
+void TfrSearchFrame::showCount() { lbCount->setText(m_model->countLabel); }
+
+void TfrSearchFrame::onGroupingToggled(bool down) {
+    if (m_filling) return;
+    m_model->SetGrouping(down);
+    ShowModel();
+}
+
+void TfrSearchFrame::markDisplayedVariants() {
+    if (m_filling || lbVariants->count() == 0 || !lbVariants->isVisible()) return;
+    const QRect area = lbVariants->viewport()->rect();
+    int first = -1, last = -1;
+    for (int i = 0; i < lbVariants->count(); ++i) {
+        if (!lbVariants->visualItemRect(lbVariants->item(i)).intersects(area)) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first >= 0) m_model->VariantRowsDisplayed(first, last);
+}
+
+void TfrSearchFrame::onVariantSelection() {
+    if (m_filling) return;
+    markDisplayedVariants();
+    QList<int> rows;
+    for (int i = 0; i < lbVariants->count(); ++i)
+        if (lbVariants->item(i)->isSelected()) rows << i;
+    const bool ctrl = QApplication::keyboardModifiers() & Qt::ControlModifier;
+    m_model->VariantSelectionChanged(rows, ctrl);
+    fillList();
+    fillTree();
+    showCount();
+}
+
+// --- removing results ---
+
+TZvSearchResult* TfrSearchFrame::resultOf(QTreeWidgetItem* item) const {
+    return item ? reinterpret_cast<TZvSearchResult*>(item->data(0, kResultRole).value<quintptr>()) : nullptr;
+}
+
+QList<int> TfrSearchFrame::treePath(QTreeWidgetItem* item) const {
+    QList<int> path;
+    for (; item; item = item->parent())
+        path.prepend(item->parent() ? item->parent()->indexOfChild(item) : tvResults->indexOfTopLevelItem(item));
+    return path;
+}
+
+void TfrSearchFrame::removeTreeItem(QTreeWidgetItem* item) {
+    if (!m_model->RemoveTreeNode(treePath(item))) return;
+    delete item;
+    showCount();
+}
+
+void TfrSearchFrame::removeListRow(int row) {
+    if (!m_model->RemoveListRow(row)) return;
+    delete lbResults->takeItem(row);
+    showCount();
+}
+
+void TfrSearchFrame::progress(const QString& text, int value) {
+    lbProgress->setText(text);
+    pbProgress->setValue(value);
+    pnProgress->show();
+}
+
+void TfrSearchFrame::endProgress() { pnProgress->hide(); }
+
+}  // namespace velmar::ui

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "search/search_panel_model.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace velmar::ui {
+
+class TSearchUi;
+class TShlokaFrame;
+
+// A label that reads like a web link and turns red under the mouse.
+class TPanelLink : public QLabel {
+    Q_OBJECT
+public:
+    explicit TPanelLink(const QString& text, QWidget* parent = nullptr);
+    bool hot() const { return m_hot; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void paintAs(bool hot);
+    bool m_hot = false;
+};
+
+// A search panel: the search box with its group switches, the result list
+// or tree with the switches over it, and the spelling variants. The main
+// window holds one; every search window holds another. The panel keeps its
+// search in a TSearchPanelModel and shows what the model holds.
+class TfrSearchFrame : public QWidget {
+    Q_OBJECT
+public:
+    TfrSearchFrame(TSearchUi& ui, bool inSearchWindow, QWidget* parent = nullptr);
+    ~TfrSearchFrame() override;
+
+    velmar::TSearchPanelModel& model() { return *m_model; }
+    bool inSearchWindow() const { return m_inSearchWindow; }
+
+    // Enter or "Поиск".
+    void SimpleSearch();
+    // The link "Расширенный поиск".
+    void AdvancedSearch();
+    // "Открыть результаты в новом окне".
+    void OpenResultsInNewWindow();
+    // "Показать результаты поиска с вхождениями текста": the tab it opened.
+    TShlokaFrame* OpenHTMLView();
+    // The image beside the heading: the tab it opened.
+    TShlokaFrame* OpenHelpPage();
+    // Opens a result's article in the current tab.
+    void OpenResult(velmar::TZvSearchResult* r);
+
+    // The saved search of the main panel.
+    void SaveSearch(const QString& fileName);
+    void LoadSearch(const QString& fileName);  // throws like the model
+
+    // What the model holds onto the controls, and the controls' switches
+    // into the model.
+    void ShowModel();
+    void ReadSwitches();
+    // A finished search: open what it asks for.
+    void ApplyOutcome(const velmar::TSearchOutcome& outcome);
+
+    // --- controls ---
+    QLabel* lbHeading = nullptr;
+    QToolButton* imgHelp = nullptr;
+    QToolButton* imgClose = nullptr;  // main panel only
+    QLineEdit* edSimpleSearch = nullptr;
+    QPushButton* btSearch = nullptr;
+    QPushButton* btNewWindow = nullptr;
+    TPanelLink* lbAdvancedSearch = nullptr;
+    std::vector<QCheckBox*> groupBoxes;  // in the model's order
+    QCheckBox* cbMorphology = nullptr;
+    QToolButton* btGrouping = nullptr;
+    QToolButton* btSortByDate = nullptr;
+    QToolButton* btHideDuplicates = nullptr;
+    QToolButton* btExcerpts = nullptr;
+    QToolButton* btCopyToPodborka = nullptr;
+    QToolButton* btCopyToZakl = nullptr;
+    QToolButton* btVariants = nullptr;
+    QLabel* lbCount = nullptr;
+    QLabel* lbDescription = nullptr;
+    QWidget* pnProgress = nullptr;
+    QProgressBar* pbProgress = nullptr;
+    QLabel* lbProgress = nullptr;
+    QListWidget* lbResults = nullptr;
+    QTreeWidget* tvResults = nullptr;
+    QAction* acAddToPodborka = nullptr;  // context menu; collections come later
+    QAction* acAddToZakl = nullptr;      // context menu; bookmarks come later
+    QWidget* pnVariants = nullptr;
+    QListWidget* lbVariants = nullptr;
+    QToolButton* imgCloseVariants = nullptr;
+
+    // Messages to the user (a message box unless replaced).
+    std::function<void(const QString&)> ShowMessage;
+
+Q_SIGNALS:
+    // A search window's caption and menu entry follow its last search.
+    void windowCaptionChanged(const QString& caption);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildUi();
+    void layoutTop();
+    void fillList();
+    void fillTree();
+    void fillVariants();
+    void showCount();
+    void setViewVisibility();
+    void progress(const QString& text, int value);
+    void endProgress();
+    void runSearch(const std::function<velmar::TSearchOutcome()>& search);
+    void onGroupingToggled(bool down);
+    void onVariantSelection();
+    void markDisplayedVariants();
+    QList<int> treePath(QTreeWidgetItem* item) const;
+    void removeTreeItem(QTreeWidgetItem* item);
+    void removeListRow(int row);
+    velmar::TZvSearchResult* resultOf(QTreeWidgetItem* item) const;
+
+    TSearchUi& m_ui;
+    bool m_inSearchWindow;
+    std::unique_ptr<velmar::TSearchPanelModel> m_model;
+    QWidget* m_top = nullptr;
+    bool m_filling = false;
+};
+
+}  // namespace velmar::ui
