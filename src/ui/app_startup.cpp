@@ -3,7 +3,9 @@
 #include "corpus/home_folders.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
+#include "shell/temp_pages.h"
 #include "ui/main_window.h"
+#include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
 
 #include <QApplication>
@@ -11,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -88,9 +92,11 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.quit = true;
         } else if (a == QLatin1String("--timing")) {
             o.timing = true;
+        } else if (a == QLatin1String("--search")) {
+            if (!value(o.search)) return false;
         } else {
             error = QStringLiteral("unknown argument '%1'\nusage: velmar [--home DIR] [--open ID] "
-                                   "[--screenshot FILE] [--quit] [--timing]")
+                                   "[--screenshot FILE] [--quit] [--timing] [--search TEXT]")
                         .arg(a);
             return false;
         }
@@ -124,14 +130,40 @@ private:
                 m_w.FindAndOpen(m_o.openId);
                 return;
             }
-            finish();
+            searchOrFinish();
             return;
         }
         if (m_stage == Stage::Opened && frame == m_w.CurFrame) {
             if (m_o.timing)
                 printErr(QStringLiteral("article %1 opened in %2 ms").arg(m_o.openId).arg(m_openClock.elapsed()));
+            searchOrFinish();
+            return;
+        }
+        if (m_stage == Stage::Searched && frame == m_w.CurFrame) {
+            if (m_o.timing)
+                printErr(QStringLiteral("search: first result shown in %1 ms")
+                             .arg(double(m_searchClock.nsecsElapsed()) / 1e6, 0, 'f', 1));
             finish();
         }
+    }
+
+    // --search: typed into the main panel's box and searched, once the page
+    // that is loading now has been handed over.
+    void searchOrFinish() {
+        if (m_o.search.isEmpty()) {
+            finish();
+            return;
+        }
+        m_stage = Stage::Searched;
+        QTimer::singleShot(0, this, [this] {
+            m_w.frSearch->edSimpleSearch->setText(m_o.search);
+            m_searchClock.start();
+            m_w.frSearch->SimpleSearch();
+            if (m_w.frSearch->model().locdata.searchresults.empty()) {
+                printErr(QStringLiteral("search: nothing found"));
+                finish();
+            }
+        });
     }
 
     void finish() {
@@ -149,12 +181,13 @@ private:
         });
     }
 
-    enum class Stage { FirstPage, Opened, Done };
+    enum class Stage { FirstPage, Opened, Searched, Done };
     TZvMainForm& m_w;
     const TProgramOptions& m_o;
     double m_startMs;
     const QElapsedTimer& m_clock;
     QElapsedTimer m_openClock;
+    QElapsedTimer m_searchClock;
     Stage m_stage = Stage::FirstPage;
 };
 
@@ -206,6 +239,8 @@ int RunProgram(QApplication& app, double startMs) {
             w.showMaximized();
         else
             w.show();
+        // Old page files go in the background; the pool waits for it at exit.
+        QThreadPool::globalInstance()->start([temp = session.folders.temp()] { ClearTempPages(temp); });
         code = app.exec();
     }
     return code;
