@@ -1,0 +1,33 @@
+#include "bookmarks/bookmark_item.h"
+
+#include "common/delphi_datetime.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace velmar {
+
+TBookmarkItem* TBookmarkRecords::Create() {
+    auto item = std::make_unique<TBookmarkItem>();
+    item->uid = ++UIDCounter;
+    item->createdate = QDateTimeToDateTime(QDateTime::currentDateTime());
+    TBookmarkItem* p = item.get();
+    m_owned.push_back(std::move(item));
+    bmks.push_back(p);
+    return p;
+}
+
+void TBookmarkRecords::Remove(TBookmarkItem* item) {
+    if (!item) return;
+    bmks.erase(std::remove(bmks.begin(), bmks.end(), item), bmks.end());
+    item->deleted = true;
+}
+
+TBookmarkItem* TBookmarkRecords::FindBookmarkByUID(int uid) const {
+    for (TBookmarkItem* b : bmks)
+        if (b->uid == uid) return b;
+    return nullptr;
+}
+
+}  // namespace velmar

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace velmar {
+
+// The record behind every bookmark node, contents node and collection item.
+struct TBookmarkItem {
+    QString FWikiArtName;  // encyclopedia title of the article, filled lazily
+    int uid = 0;           // unique within one run, never stored
+    int shlokaid = 0;      // article id; 0 for a folder, -1000 for the root folder
+    int idbook = 0;        // book id; for a contents group node the group value
+    QString name;
+    QString cite;          // "group" marks a contents group node
+    double createdate = 0;
+    QString comment;
+    int idorder = 0;
+    int prior = 1;
+    int canexport = 1;
+    bool deleted = false;
+    bool isimport = false;
+
+    static constexpr short kVersion = 1;
+    short GetVersion() const { return kVersion; }
+    bool IsFolder() const { return shlokaid == 0 || shlokaid == -1000; }
+    bool IsSoderGroupNode() const { return cite == QLatin1String("group"); }
+    int GetSoderGroupNodeValue() const { return idbook; }
+};
+
+// Owns every record of a run and hands out their ids. Records stay alive
+// after their node is gone (views may still hold their uid).
+class TBookmarkRecords {
+public:
+    // A new record: the next uid (the first is 1), created now, priority 1,
+    // exported. It is appended to bmks.
+    TBookmarkItem* Create();
+    // Detaches a record from the live list and marks it deleted.
+    void Remove(TBookmarkItem* item);
+    // The first live record with this uid, or null.
+    TBookmarkItem* FindBookmarkByUID(int uid) const;
+
+    std::vector<TBookmarkItem*> bmks;  // live records in creation order
+    int UIDCounter = 0;
+
+private:
+    std::deque<std::unique_ptr<TBookmarkItem>> m_owned;
+};
+
+}  // namespace velmar
