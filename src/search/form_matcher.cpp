@@ -109,6 +109,23 @@ TFormMatcher::Hit TFormMatcher::find(QStringView text, qsizetype from) const {
     return best;
 }
 
+void TFormMatcher::findAll(QStringView text, std::vector<Hit>& out) const {
+    out.clear();
+    for (const Group& g : m_groups)
+        for (qsizetype p = g.stem.indexIn(text, 0); p >= 0; p = g.stem.indexIn(text, p + 1)) {
+            const qsizetype form = formAt(g, text, p);
+            if (form >= 0) out.push_back(Hit{p, form});
+        }
+    if (m_groups.size() < 2) return;
+    // Groups with different beginnings may still match at one place (a
+    // short form and a long one): the form listed first wins there.
+    std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+        return a.position != b.position ? a.position < b.position : a.form < b.form;
+    });
+    out.erase(std::unique(out.begin(), out.end(), [](const Hit& a, const Hit& b) { return a.position == b.position; }),
+              out.end());
+}
+
 bool TFormMatcher::foundIn(QStringView text) const {
     for (const Group& g : m_groups)
         if (findInGroup(g, text, 0, text.size()).position >= 0) return true;

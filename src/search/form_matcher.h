@@ -31,6 +31,10 @@ public:
     Hit find(QStringView text, qsizetype from) const;
     // Whether any form matches anywhere in text.
     bool foundIn(QStringView text) const;
+    // Every place where a form matches, in text order, each with the form
+    // that find would give there; one scan of the text per group.
+    void findAll(QStringView text, std::vector<Hit>& out) const;
+    qsizetype formLength(qsizetype form) const { return m_forms.at(form).size(); }
 
     bool empty() const { return m_groups.empty(); }
 

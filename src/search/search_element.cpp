@@ -83,6 +83,13 @@ TFormMatcher::Hit TSrchWord::nearestHit(QStringView text, qsizetype from) const 
     return prepared().forms.find(text, std::max<qsizetype>(from, 1) - 1);
 }
 
+void TSrchWord::allPlaces(QStringView text, std::vector<TWordPlace>& out) const {
+    const TFormMatcher& forms = prepared().forms;
+    forms.findAll(text, m_hits);
+    out.clear();
+    for (const TFormMatcher::Hit& h : m_hits) out.push_back(TWordPlace{h.position + 1, forms.formLength(h.form)});
+}
+
 TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from) const {
     const TFormMatcher::Hit h = nearestHit(text, from);
     if (h.position < 0) return {};
@@ -187,18 +194,15 @@ bool TSearchElement::collectMatches(const QString& text, std::vector<TWordPlace>
     out.clear();
     switch (operation) {
     case SEO_NOOP:
-        if (!srchword) return true;
-        for (TFormMatcher::Hit h = srchword->nearestHit(text, 1); h.position >= 0;
-             h = srchword->nearestHit(text, h.position + 2))
-            out.push_back(TWordPlace{h.position + 1, srchword->morphos.at(h.form).size()});
+        if (srchword) srchword->allPlaces(text, out);
         return true;
     case SEO_OR: {
         // The member matching earliest gives the window; at one place the
         // member listed first.
-        std::vector<TWordPlace> member;
-        for (const auto& m : srchelements) {
-            if (!m->collectMatches(text, member)) return false;
-            out.insert(out.end(), member.begin(), member.end());
+        m_places.resize(srchelements.size());
+        for (size_t i = 0; i < srchelements.size(); ++i) {
+            if (!srchelements[i]->collectMatches(text, m_places[i])) return false;
+            out.insert(out.end(), m_places[i].begin(), m_places[i].end());
         }
         std::stable_sort(out.begin(), out.end(),
                          [](const TWordPlace& a, const TWordPlace& b) { return a.position < b.position; });
@@ -221,7 +225,8 @@ bool TSearchElement::matchNear(const QString& text) const {
     // members after the first are listed first, since one that is absent
     // settles the matter before the first, often most frequent, is listed.
     const size_t n = srchelements.size();
-    std::vector<std::vector<TWordPlace>> places(n);
+    std::vector<std::vector<TWordPlace>>& places = m_places;
+    places.resize(n);
     bool listed = true;
     for (size_t k = 1; k <= n && listed; ++k) {
         const size_t i = k % n;

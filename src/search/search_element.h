@@ -18,6 +18,12 @@ class TphpMorphy;
 // do not balance.
 bool InBraces(qsizetype p, const QString& text);
 
+// Where a word matched: 1-based position and the length of the form.
+struct TWordPlace {
+    qsizetype position = 0;
+    qsizetype length = 0;
+};
+
 // One word of a query with the forms searched for. Matching works on the
 // upper-case plain text of an article, by substring; brackets ask for a word
 // boundary on their side.
@@ -43,6 +49,9 @@ public:
     // The same as GetNearestMatch: the 0-based position (-1 when none) and
     // the index of the form in morphos.
     TFormMatcher::Hit nearestHit(QStringView text, qsizetype from) const;
+    // Every place where a form matches, in text order: the 1-based position
+    // and the length of the form GetNearestMatch would give there.
+    void allPlaces(QStringView text, std::vector<TWordPlace>& out) const;
 
     QString mainword;
     QStringList morphos;
@@ -66,6 +75,7 @@ private:
     const Prepared& prepared() const;
 
     mutable std::shared_ptr<const Prepared> m_prepared;
+    mutable std::vector<TFormMatcher::Hit> m_hits;  // scratch of allPlaces
 };
 
 enum TSearchElemOperation : quint8 {
@@ -80,12 +90,6 @@ struct TMatchIndex {
     qsizetype end = 0;
     qsizetype position = 0;
     qsizetype begin = 0;
-};
-
-// Where a word matched: 1-based position and the length of the form.
-struct TWordPlace {
-    qsizetype position = 0;
-    qsizetype length = 0;
 };
 
 // A node of a parsed query.
@@ -122,6 +126,10 @@ private:
     // Every place where this word or alternative matches, as GetMatchIndex
     // finds them, in text order; false for other nodes.
     bool collectMatches(const QString& text, std::vector<TWordPlace>& out) const;
+
+    // Lists of places per member, kept between texts so that matching an
+    // article allocates nothing; matching is therefore not reentrant.
+    mutable std::vector<std::vector<TWordPlace>> m_places;
     void fillMembers(const QString& text, QChar separator, const TphpMorphy* phm, bool morph, int depth);
 };
 

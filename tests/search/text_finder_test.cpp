@@ -119,6 +119,16 @@ TEST(FormMatcher, AgreesWithPlainScan) {
         ASSERT_EQ(got.position, expected.position) << where();
         ASSERT_EQ(got.form, expected.form) << where();
         ASSERT_EQ(m.foundIn(text), plainFind(text, forms, start, end, 0).position >= 0) << where();
+        std::vector<TFormMatcher::Hit> all;
+        m.findAll(text, all);
+        size_t k = 0;
+        for (TFormMatcher::Hit h = plainFind(text, forms, start, end, 0); h.position >= 0;
+             h = plainFind(text, forms, start, end, h.position + 1), ++k) {
+            ASSERT_LT(k, all.size()) << where();
+            ASSERT_EQ(all[k].position, h.position) << where();
+            ASSERT_EQ(all[k].form, h.form) << where();
+        }
+        ASSERT_EQ(k, all.size()) << where();
         found += expected.position >= 0;
     }
     EXPECT_GT(found, 1000);
