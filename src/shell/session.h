@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookmarks/bookmark_item.h"
+#include "bookmarks/contents_tree.h"
 #include "corpus/corpus.h"
 #include "corpus/home_folders.h"
 #include "search/morphology.h"
@@ -27,6 +29,9 @@ struct TSession {
     TZvParameters params;
     TWordsIndex WordIndex;
     std::unique_ptr<TphpMorphy> morphology;  // null until loaded (or when the dictionary is missing)
+
+    TBookmarkRecords records;  // every bookmark, contents and collection record of the run
+    TContentsTree soder;       // the table of contents (data/soder.tv)
 
     QStringList art_history;   // history.txt: one HTML line per opened article
     QStringList srch_history;  // shistory.txt: one HTML line per search

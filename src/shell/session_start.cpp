@@ -112,6 +112,18 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         }
     }
 
+    if (options.loadCorpus) {
+        // The table of contents is a convenience: a damaged file keeps what
+        // was read before the damage, and the start goes on.
+        const QString soder = f.data() + QStringLiteral("soder.tv");
+        if (QFileInfo::exists(soder)) {
+            try {
+                MyLoadTreeFromFile(soder, session.soder, session.records);
+            } catch (const EVelmarError&) {
+            }
+        }
+    }
+
     if (options.loadMorphology && QFileInfo(f.data() + QStringLiteral("morph")).isDir()) {
         try {
             session.morphology = InitMorphology(f.data());

@@ -227,6 +227,19 @@ TEST(SessionEnd, SettingsSurviveARestart) {
     EXPECT_EQ(home.readBytes(u"settings.ini"_s), firstSave) << "a second save changes nothing";
 }
 
+TEST(SessionStart, ADamagedTableOfContentsKeepsWhatWasReadAndTheStartGoesOn) {
+    TempHome home;
+    home.writeBytes(u"data/books.txt"_s, "");
+    // The third line is two levels deeper than the one before it.
+    home.writeBytes(u"data/soder.tv"_s, toCp1251(u"Книга\u0001|g1\r\n\tСтих\u000117\r\n\t\t\tОшибка\u00012\r\n"_s));
+    TSession s(home.path());
+    StartSession(s, quickStart());
+    ASSERT_EQ(s.soder.roots.size(), 1u);
+    EXPECT_EQ(s.soder.roots[0]->children.size(), 1u);
+    EXPECT_TRUE(s.soder.BmkBackIndex.contains(17));
+    EXPECT_FALSE(s.soder.BmkBackIndex.contains(2));
+}
+
 TEST(SessionStart, EditorModeNeedsTheExactAccessCode) {
     struct Case {
         const char* code;
