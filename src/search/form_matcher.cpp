@@ -50,6 +50,7 @@ TFormMatcher::TFormMatcher(const QStringList& forms, bool wordStart, bool wordEn
         Group g;
         g.stem = TTextFinder(QStringView(entries[start].text.data(), stem));
         g.sorted.assign(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end));
+        for (Entry& e : g.sorted) e.text.remove_prefix(size_t(stem));  // the order stays
         g.stemLength = stem;
         m_groups.push_back(std::move(g));
         start = end;
@@ -66,23 +67,26 @@ bool TFormMatcher::boundaryAfter(QStringView text, qsizetype end) const {
 
 qsizetype TFormMatcher::formAt(const Group& g, QStringView text, qsizetype p) const {
     if (!boundaryBefore(text, p)) return -1;
-    // The forms starting at p are the prefixes of the rest of the text. The
-    // greatest form not above it is the longest of them if it is one at
-    // all; if it is not, every one is a prefix of what the two share. Each
-    // step shortens the rest, so the prefixes are met longest first.
-    std::u16string_view rest = u16(text).substr(size_t(p));
+    // The forms starting at p are those whose ends (what follows the common
+    // beginning, found at p) are prefixes of the rest of the text. The
+    // greatest end not above the rest is the longest such prefix if it is
+    // one at all; if it is not, every one is a prefix of what the two share.
+    // Each step shortens the rest, so the prefixes are met longest first.
+    std::u16string_view rest = u16(text).substr(size_t(p + g.stemLength));
     const auto below = [](std::u16string_view s, const Entry& e) { return s < e.text; };
     qsizetype best = -1;
-    while (qsizetype(rest.size()) >= g.stemLength) {
+    for (;;) {
         auto it = std::upper_bound(g.sorted.begin(), g.sorted.end(), rest, below);
         if (it == g.sorted.begin()) break;
         const Entry& e = *--it;
-        if (rest.starts_with(e.text)) {
-            if (boundaryAfter(text, p + qsizetype(e.text.size())) && (best < 0 || e.form < best)) best = e.form;
-            rest = rest.substr(0, e.text.size() - 1);
-        } else {
+        if (!rest.starts_with(e.text)) {
             rest = rest.substr(0, size_t(commonPrefix(e.text, rest)));
+            continue;
         }
+        if (boundaryAfter(text, p + g.stemLength + qsizetype(e.text.size())) && (best < 0 || e.form < best))
+            best = e.form;
+        if (e.text.empty()) break;
+        rest = rest.substr(0, e.text.size() - 1);
     }
     return best;
 }

@@ -40,7 +40,7 @@ public:
 
 private:
     struct Entry {
-        std::u16string_view text;  // into m_forms
+        std::u16string_view text;  // into m_forms; in a group, what follows the stem
         qsizetype form;
     };
     struct Group {

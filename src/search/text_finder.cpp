@@ -47,35 +47,55 @@ struct Scan {
 qsizetype scanSse2(const Scan& s, qsizetype p) {
     const __m128i a = _mm_set1_epi16(short(s.needle[s.first]));
     const __m128i b = _mm_set1_epi16(short(s.needle[s.second]));
-    // Eight starting places at a time; the last one must leave room for the needle.
-    for (const qsizetype last = s.size - s.length; p + 7 <= last; p += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.text + p + s.first));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.text + p + s.second));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(x, a), _mm_cmpeq_epi16(y, b))));
+    // Eight starting places at a time; the last one must leave room for the
+    // needle. The places left over are covered by one more vector ending at
+    // the last place, its places already seen masked off.
+    const qsizetype last = s.size - s.length;
+    auto candidates = [&](qsizetype q) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.text + q + s.first));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.text + q + s.second));
+        return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(x, a), _mm_cmpeq_epi16(y, b))));
+    };
+    auto verify = [&](qsizetype q, unsigned mask) -> qsizetype {
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (s.matchesAt(p + bit / 2)) return p + bit / 2;
+            if (s.matchesAt(q + bit / 2)) return q + bit / 2;
             mask &= ~(3u << bit);
         }
-    }
-    return s.tail(p);
+        return -1;
+    };
+    for (; p + 7 <= last; p += 8)
+        if (const qsizetype found = verify(p, candidates(p)); found >= 0) return found;
+    if (p > last) return -1;
+    if (last < 7) return s.tail(p);
+    const qsizetype q = last - 7;
+    return verify(q, candidates(q) & ~((1u << (2 * (p - q))) - 1));
 }
 
 __attribute__((target("avx2"))) qsizetype scanAvx2(const Scan& s, qsizetype p) {
     const __m256i a = _mm256_set1_epi16(short(s.needle[s.first]));
     const __m256i b = _mm256_set1_epi16(short(s.needle[s.second]));
-    for (const qsizetype last = s.size - s.length; p + 15 <= last; p += 16) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.text + p + s.first));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.text + p + s.second));
-        unsigned mask =
-            unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(x, a), _mm256_cmpeq_epi16(y, b))));
+    const qsizetype last = s.size - s.length;
+    auto candidates = [&](qsizetype q) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.text + q + s.first));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.text + q + s.second));
+        return unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(x, a), _mm256_cmpeq_epi16(y, b))));
+    };
+    auto verify = [&](qsizetype q, unsigned mask) -> qsizetype {
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (s.matchesAt(p + bit / 2)) return p + bit / 2;
+            if (s.matchesAt(q + bit / 2)) return q + bit / 2;
             mask &= ~(3u << bit);
         }
-    }
-    return scanSse2(s, p);
+        return -1;
+    };
+    for (; p + 15 <= last; p += 16)
+        if (const qsizetype found = verify(p, candidates(p)); found >= 0) return found;
+    if (p > last) return -1;
+    if (last < 15) return scanSse2(s, p);
+    const qsizetype q = last - 15;
+    // p - q is below 16, so the shift stays below 32.
+    return verify(q, candidates(q) & ~((1u << (2 * (p - q))) - 1));
 }
 
 bool hasAvx2() {
