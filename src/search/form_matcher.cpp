@@ -49,12 +49,39 @@ TFormMatcher::TFormMatcher(const QStringList& forms, bool wordStart, bool wordEn
         }
         Group g;
         g.stem = TTextFinder(QStringView(entries[start].text.data(), stem));
-        g.sorted.assign(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end));
-        for (Entry& e : g.sorted) e.text.remove_prefix(size_t(stem));  // the order stays
         g.stemLength = stem;
+        std::vector<Entry> ends(entries.begin() + qsizetype(start), entries.begin() + qsizetype(end));
+        for (Entry& e : ends) e.text.remove_prefix(size_t(stem));  // the order stays
+        addNodes(g, ends, 0, ends.size(), 0);
         m_groups.push_back(std::move(g));
         start = end;
     }
+}
+
+quint32 TFormMatcher::addNodes(Group& g, const std::vector<Entry>& sorted, size_t lo, size_t hi, size_t depth) {
+    // sorted[lo, hi) share their first depth units; the one of exactly that
+    // length, if any, sorts first.
+    const quint32 index = quint32(g.nodes.size());
+    g.nodes.emplace_back();
+    if (lo < hi && sorted[lo].text.size() == depth) g.nodes[index].form = sorted[lo++].form;
+    std::vector<std::pair<size_t, size_t>> runs;  // by the unit at depth
+    for (size_t i = lo; i < hi;) {
+        size_t j = i + 1;
+        while (j < hi && sorted[j].text[depth] == sorted[i].text[depth]) ++j;
+        runs.emplace_back(i, j);
+        i = j;
+    }
+    const quint32 first = quint32(g.edgeUnit.size());
+    g.nodes[index].firstEdge = first;
+    g.nodes[index].edgeCount = quint32(runs.size());
+    g.edgeUnit.resize(first + runs.size());
+    g.edgeNode.resize(first + runs.size());
+    for (size_t k = 0; k < runs.size(); ++k) {
+        g.edgeUnit[first + k] = sorted[runs[k].first].text[depth];
+        const quint32 child = addNodes(g, sorted, runs[k].first, runs[k].second, depth + 1);
+        g.edgeNode[first + k] = child;
+    }
+    return index;
 }
 
 bool TFormMatcher::boundaryBefore(QStringView text, qsizetype p) const {
@@ -65,38 +92,32 @@ bool TFormMatcher::boundaryAfter(QStringView text, qsizetype end) const {
     return !m_wordEnd || end == text.size() || !IsWorkingSymbol(text[end]);
 }
 
-qsizetype TFormMatcher::formAt(const Group& g, QStringView text, qsizetype p) const {
+qsizetype TFormMatcher::formAt(const Group& g, QStringView text, qsizetype p, bool firstOnly) const {
     if (!boundaryBefore(text, p)) return -1;
-    // The forms starting at p are those whose ends (what follows the common
-    // beginning, found at p) are prefixes of the rest of the text. The
-    // greatest end not above the rest is the longest such prefix if it is
-    // one at all; if it is not, every one is a prefix of what the two share.
-    // Each step shortens the rest, so the prefixes are met longest first.
-    std::u16string_view rest = u16(text).substr(size_t(p + g.stemLength));
-    const auto below = [](std::u16string_view s, const Entry& e) { return s < e.text; };
     qsizetype best = -1;
-    for (;;) {
-        auto it = std::upper_bound(g.sorted.begin(), g.sorted.end(), rest, below);
-        if (it == g.sorted.begin()) break;
-        const Entry& e = *--it;
-        if (!rest.starts_with(e.text)) {
-            rest = rest.substr(0, size_t(commonPrefix(e.text, rest)));
-            continue;
+    quint32 node = 0;
+    for (qsizetype at = p + g.stemLength;; ++at) {
+        const Node& n = g.nodes[node];
+        if (n.form >= 0 && boundaryAfter(text, at) && (best < 0 || n.form < best)) {
+            best = n.form;
+            if (firstOnly) break;
         }
-        if (boundaryAfter(text, p + g.stemLength + qsizetype(e.text.size())) && (best < 0 || e.form < best))
-            best = e.form;
-        if (e.text.empty()) break;
-        rest = rest.substr(0, e.text.size() - 1);
+        if (at == text.size()) break;
+        const char16_t unit = text[at].unicode();
+        const char16_t* edges = g.edgeUnit.data() + n.firstEdge;
+        const char16_t* edge = std::find(edges, edges + n.edgeCount, unit);
+        if (edge == edges + n.edgeCount) break;
+        node = g.edgeNode[n.firstEdge + quint32(edge - edges)];
     }
     return best;
 }
 
-TFormMatcher::Hit TFormMatcher::findInGroup(const Group& g, QStringView text, qsizetype from,
-                                            qsizetype limit) const {
+TFormMatcher::Hit TFormMatcher::findInGroup(const Group& g, QStringView text, qsizetype from, qsizetype limit,
+                                            bool firstOnly) const {
     // The beginning is searched only where it could start a match no later than limit.
     const QStringView area = text.left(std::min(text.size(), limit + g.stem.needle().size()));
     for (qsizetype p = g.stem.indexIn(area, from); p >= 0; p = g.stem.indexIn(area, p + 1)) {
-        const qsizetype form = formAt(g, text, p);
+        const qsizetype form = formAt(g, text, p, firstOnly);
         if (form >= 0) return Hit{p, form};
     }
     return {};
@@ -132,7 +153,7 @@ void TFormMatcher::findAll(QStringView text, std::vector<Hit>& out) const {
 
 bool TFormMatcher::foundIn(QStringView text) const {
     for (const Group& g : m_groups)
-        if (findInGroup(g, text, 0, text.size()).position >= 0) return true;
+        if (findInGroup(g, text, 0, text.size(), /*firstOnly=*/true).position >= 0) return true;
     return false;
 }
 

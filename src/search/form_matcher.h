@@ -13,8 +13,8 @@ namespace velmar {
 // Several strings (the forms of a word, the words of a list) searched for in
 // a text together. Strings that share a beginning form a group found through
 // one scan for that beginning; where it occurs, the strings of the group
-// that start there are picked out by binary search instead of comparing
-// each in turn. Empty strings match nothing.
+// that start there are picked out by one walk along the text instead of
+// comparing each in turn. Empty strings match nothing.
 class TFormMatcher {
 public:
     TFormMatcher() = default;
@@ -39,24 +39,36 @@ public:
     bool empty() const { return m_groups.empty(); }
 
 private:
-    struct Entry {
-        std::u16string_view text;  // into m_forms; in a group, what follows the stem
-        qsizetype form;
+    // The ends of a group's strings (what follows the common beginning) as a
+    // letter tree: walking it along the text after a place where the
+    // beginning occurs meets every string that starts there, shortest first.
+    struct Node {
+        qsizetype form = -1;  // the string ending here (lowest index), or -1
+        quint32 firstEdge = 0;
+        quint32 edgeCount = 0;
     };
     struct Group {
         TTextFinder stem;
-        std::vector<Entry> sorted;  // by code unit, each string once
         qsizetype stemLength = 0;
+        std::vector<Node> nodes;  // the root first
+        std::vector<char16_t> edgeUnit;
+        std::vector<quint32> edgeNode;
     };
+    struct Entry {
+        std::u16string_view text;
+        qsizetype form;
+    };
+    static quint32 addNodes(Group& g, const std::vector<Entry>& sorted, size_t lo, size_t hi, size_t depth);
 
-    // The form (lowest index) of group g matching at p, or -1.
-    qsizetype formAt(const Group& g, QStringView text, qsizetype p) const;
+    // The form (lowest index) of group g matching at p, where the group's
+    // beginning occurs, or -1; with firstOnly, any matching form.
+    qsizetype formAt(const Group& g, QStringView text, qsizetype p, bool firstOnly = false) const;
     // The earliest match of group g at or after from and not after limit.
-    Hit findInGroup(const Group& g, QStringView text, qsizetype from, qsizetype limit) const;
+    Hit findInGroup(const Group& g, QStringView text, qsizetype from, qsizetype limit, bool firstOnly = false) const;
     bool boundaryBefore(QStringView text, qsizetype p) const;
     bool boundaryAfter(QStringView text, qsizetype end) const;
 
-    QStringList m_forms;  // keeps the strings the entries point into
+    QStringList m_forms;
     std::vector<Group> m_groups;
     bool m_wordStart = false;
     bool m_wordEnd = false;
