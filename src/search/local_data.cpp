@@ -103,16 +103,38 @@ void TLocalData::setArticleUsed(qint32 id, bool used) {
     ArticleIsUsed[id] = used;
 }
 
-void TLocalData::markWordsUsed(const TZvSearchArticle& a) {
-    if (WordIsUsed.empty()) return;  // no word index
-    for (qint32 w : a.wrds2)
-        if (w >= 0 && size_t(w) < WordIsUsed.size()) WordIsUsed[size_t(w)].used = true;
-}
+namespace {
+
+// The words of the articles found, a byte per word of the index while the
+// search runs, handed to WordIsUsed at its end: a byte array of the whole
+// index stays in the cache, where the far larger records of WordIsUsed,
+// written at random, would not.
+class WordMarks {
+public:
+    explicit WordMarks(size_t words) : m_seen(words, 0) {}
+
+    void mark(const TZvSearchArticle& a) {
+        if (m_seen.empty()) return;  // no word index
+        for (qint32 w : a.wrds2)
+            if (w >= 0 && size_t(w) < m_seen.size()) m_seen[size_t(w)] = 1;
+    }
+
+    void applyTo(std::vector<TWordUsingInfo>& words) const {
+        for (size_t i = 0; i < m_seen.size() && i < words.size(); ++i)
+            if (m_seen[i]) words[i].used = true;
+    }
+
+private:
+    std::vector<quint8> m_seen;
+};
+
+}  // namespace
 
 bool TLocalData::ExecuteSearchOverContent() {
     SrchElement = std::make_unique<TSearchElement>();
     SrchElement->FillSrchElement(FSearchAllWords, m_phm, MorphSearch);
 
+    WordMarks marks(WordIsUsed.size());
     const QString expression = RegExpSearchString.trimmed();
     if (!expression.isEmpty()) {
         const QRegularExpression re(expression);
@@ -125,8 +147,9 @@ bool TLocalData::ExecuteSearchOverContent() {
             for (int i = 0; i <= m.lastCapturedIndex() && !m.captured(i).isEmpty(); ++i)
                 SearchAllWordsList << m.captured(i);
             AddToSearchResultAYS(a.get());
-            markWordsUsed(*a);
+            marks.mark(*a);
         }
+        marks.applyTo(WordIsUsed);
         sortUniqueWords(SearchAllWordsList);
         return true;
     }
@@ -150,8 +173,9 @@ bool TLocalData::ExecuteSearchOverContent() {
         if (exactsearch && found) found = exactPhrase.containedIn(T);
         if (!found) continue;
         AddToSearchResultAYS(a.get());
-        markWordsUsed(*a);
+        marks.mark(*a);
     }
+    marks.applyTo(WordIsUsed);
     // The article views highlight every word the search looked for.
     SearchAllWordsList += SearchAnyWordsList;
     if (exactsearch) SearchAllWordsList << FSearchExactPhrase;

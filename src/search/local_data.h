@@ -120,7 +120,6 @@ public:
 
 private:
     TZvSearchArticle* articleOf(TZvSearchResult& r) const;
-    void markWordsUsed(const TZvSearchArticle& a);
     void setArticleUsed(qint32 id, bool used);
     bool bookSearched(qint32 id) const;
     QString captionFor(const TZvSearchArticle& a) const;
