@@ -400,6 +400,10 @@ int benchSearch(const QString& home, const Options& o) {
     const auto c = openCorpus(home);
     const auto phm = InitMorphology(c->folders.data());
     TZvParameters params;
+    // The reader searches with its word index loaded: every search marks the
+    // words of the articles it finds.
+    TWordsIndex index;
+    index.LoadIndexFromDir(c->folders.idx());
 
     // Query words taken from the corpus itself, by frequency, so every query finds something.
     QHash<QString, int> freq;
@@ -441,7 +445,7 @@ int benchSearch(const QString& home, const Options& o) {
         if (!o.only.isEmpty() && q.label != o.only) continue;
         qsizetype found = 0;
         const double s = medianSeconds(o.runs, nullptr, [&] {
-            TLocalData ld(*c, params, nullptr, q.morph ? phm.get() : nullptr);
+            TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
             ld.PreSearchInit();
             ld.ClearSearchResults();
             ld.MorphSearch = q.morph;
