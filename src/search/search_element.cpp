@@ -63,8 +63,9 @@ const TSrchWord::Prepared& TSrchWord::prepared() const {
         p->v1.constData() == v1.constData() && p->v1.size() == v1.size() && p->v2.constData() == v2.constData() &&
         p->v2.size() == v2.size() && p->HardMode == HardMode)
         return *p;
+    const bool wordStart = HardMode && !v1.isEmpty(), wordEnd = HardMode && !v2.isEmpty();
     auto fresh = std::make_shared<Prepared>(
-        Prepared{mainword, morphos, v1, v2, HardMode, TFormMatcher(morphos, HardMode && !v1.isEmpty(), HardMode && !v2.isEmpty()), {}});
+        Prepared{mainword, morphos, v1, v2, HardMode, TFormMatcher(morphos, wordStart, wordEnd), {}});
     if (!HardMode && !mainword.isEmpty() &&
         std::none_of(morphos.cbegin(), morphos.cend(),
                      [&](const QString& f) { return !f.isEmpty() && mainword.contains(f); }))

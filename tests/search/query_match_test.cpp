@@ -380,7 +380,8 @@ struct PlainForms {
 QList<std::pair<qsizetype, qsizetype>> plainPlaces(const QString& text, const QList<PlainForms>& alternatives) {
     std::vector<std::pair<QList<qsizetype>, qsizetype>> occurrences;  // in priority order, with the length
     for (const PlainForms& w : alternatives)
-        for (const QString& f : w.forms) occurrences.emplace_back(plainOccurrences(text, PlainWord{f, w.left, w.right}), f.size());
+        for (const QString& f : w.forms)
+            occurrences.emplace_back(plainOccurrences(text, PlainWord{f, w.left, w.right}), f.size());
     QList<std::pair<qsizetype, qsizetype>> out;
     for (qsizetype p = 0; p < text.size(); ++p)
         for (const auto& [at, length] : occurrences)

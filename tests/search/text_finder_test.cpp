@@ -51,7 +51,8 @@ TEST(TextFinder, AgreesWithIndexOf) {
         const TTextFinder finder(needle);
         const qsizetype from = text.isEmpty() ? 0 : qsizetype(g.rng() % quint32(text.size() + 2));
         const qsizetype expected = QStringView(text).indexOf(needle, from);
-        ASSERT_EQ(finder.indexIn(text, from), expected) << needle.toStdString() << " in " << text.toStdString() << " from " << from;
+        ASSERT_EQ(finder.indexIn(text, from), expected)
+            << needle.toStdString() << " in " << text.toStdString() << " from " << from;
         found += expected >= 0;
     }
     EXPECT_GT(found, 5000) << "the generator should place needles often";
