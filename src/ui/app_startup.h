@@ -13,6 +13,7 @@ struct TProgramOptions {
     QString screenshot;  // --screenshot FILE
     bool quit = false;   // --quit
     bool timing = false; // --timing
+    QString search;      // --search TEXT: a simple search in the main panel
 };
 
 // Parses the command line; false with a message on a wrong argument.

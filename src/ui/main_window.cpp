@@ -11,7 +11,10 @@
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
 #include "ui/new_version_dialog.h"
+#include "ui/index_tab.h"
 #include "ui/params_dialog.h"
+#include "ui/search_frame.h"
+#include "ui/search_window.h"
 #include "ui/shloka_frame.h"
 
 #include <QAction>
@@ -20,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -136,6 +140,19 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     m_session.redactormode = m_session.layout.editorMode();
 
     restoreTabs();
+    // The last session's search, unless its file is unreadable: then it is
+    // left alone, not written over at exit.
+    if (QFileInfo::exists(savedSearchFile())) {
+        try {
+            frSearch->LoadSearch(savedSearchFile());
+            m_session.savedSearchLoaded = true;
+        } catch (const EVelmarError& e) {
+            // Told once the window is up, not from inside its construction.
+            QTimer::singleShot(0, this, [this, m = e.message()] { ShowMessage(m); });
+        }
+    } else {
+        m_session.savedSearchLoaded = true;
+    }
 
     Timer4->start();
     const int backupInterval = BackupTimerInterval(m_session.params);
@@ -144,6 +161,14 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
 }
 
 TZvMainForm::~TZvMainForm() { qApp->removeEventFilter(this); }
+
+QString TZvMainForm::savedSearchFile() const { return m_session.folders.selfdata() + QStringLiteral("searchres.dat"); }
+
+void TZvMainForm::SearchInNewTab(const QString& text) {
+    AddNewTab(false);
+    frSearch->edSimpleSearch->setText(text);
+    frSearch->SimpleSearch();
+}
 
 void TZvMainForm::buildPanels() {
     pnGlobal = new QWidget(this);
@@ -159,7 +184,8 @@ void TZvMainForm::buildPanels() {
     pnSoderIndex = new QTabWidget(Splitter7);
     pnSoderIndex->setObjectName(QStringLiteral("pnSoderIndex"));
     pnSoderIndex->addTab(new QWidget, QStringLiteral("Содержание"));
-    pnSoderIndex->addTab(new QWidget, QStringLiteral("Индекс"));
+    indexTab = new TIndexTab(m_session, this);
+    pnSoderIndex->addTab(indexTab, QStringLiteral("Индекс"));
     imgCloseSoder = new QToolButton(pnSoderIndex);
     imgCloseSoder->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     imgCloseSoder->setAutoRaise(true);
@@ -181,7 +207,16 @@ void TZvMainForm::buildPanels() {
     pnZakladki->addWidget(zakl);
     pnZakladki->addWidget(pnPodborka);
 
-    pnSrch = placeholderPanel(QStringLiteral("Поиск"), imgCloseSrch, pnZaklSrchShloka);
+    pnSrch = new QWidget(pnZaklSrchShloka);
+    searchUi = new TSearchUi(m_session, this);
+    frSearch = new TfrSearchFrame(*searchUi, false, pnSrch);
+    auto* srchLay = new QVBoxLayout(pnSrch);
+    srchLay->setContentsMargins(0, 0, 0, 0);
+    srchLay->addWidget(frSearch);
+    imgCloseSrch = frSearch->imgClose;
+    // The saved search may be written at exit once a search has replaced it.
+    connect(frSearch, &TfrSearchFrame::searched, this, [this] { m_session.savedSearchLoaded = true; });
+    frSearch->ShowMessage = [this](const QString& m) { ShowMessage(m); };
     pnSrch->setObjectName(QStringLiteral("pnSrch"));
     pnSrch->setMinimumWidth(kMinSearchWidth);
 
@@ -352,6 +387,8 @@ void TZvMainForm::buildMenusAndToolbar() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     tools->addAction(acHistory);
     tools->addAction(acSearchHistory);
+    mnSearchWindows = menuBar()->addMenu(QStringLiteral("Окна поиска"));
+    searchUi->AttachMenu(mnSearchWindows);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
     help->addAction(acAbout);
 
@@ -383,6 +420,7 @@ void TZvMainForm::buildMenusAndToolbar() {
     btnCopyLink->setMenu(linkMenu);
     btnCopyLink->setPopupMode(QToolButton::MenuButtonPopup);
     tb->addWidget(btnCopyLink);
+    tb->addAction(searchUi->acNewSearchWindow);
 
     QAction* settingsButton = tb->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                             QStringLiteral("Настройки"));
@@ -574,6 +612,7 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
         if (panel >= 0 && panel < int(statusPanels.size())) statusPanels[size_t(panel)]->setText(text);
     });
     connect(frame, &TShlokaFrame::pageLoaded, this, [this, frame] { Q_EMIT framePageLoaded(frame); });
+    connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
 }
 
 TShlokaFrame* TZvMainForm::AddNewTab(bool load) {
@@ -853,9 +892,16 @@ void TZvMainForm::FormDestroy() {
     Timer6->stop();
 
     // The bookmark tree and the saved search are written back only when they
-    // were loaded (MayWriteBookmarkFile, MayWriteSavedSearch); this window
-    // holds neither yet, so zvsearch.xml and searchres.dat stay as they are.
+    // were loaded (MayWriteBookmarkFile, MayWriteSavedSearch): a store that
+    // failed to load keeps its file. This window holds no bookmark tree yet.
     QStringList problems;
+    if (MayWriteSavedSearch(m_session)) {
+        try {
+            frSearch->SaveSearch(savedSearchFile());
+        } catch (const EVelmarError& e) {
+            problems << e.message();
+        }
+    }
     try {
         MakeBookmarkErrorCopy(m_session, QDateTime::currentDateTime());
     } catch (const EVelmarError& e) {

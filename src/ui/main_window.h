@@ -29,6 +29,9 @@ class TfmParamsEdit;
 class TfmAbout;
 class TfmNewVersion;
 class TfmAskWithThreeAnswers;
+class TSearchUi;
+class TfrSearchFrame;
+class TIndexTab;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -77,6 +80,13 @@ public:
     QToolButton* imgCloseZakl;
     QToolButton* imgClosePodborka;
     QToolButton* imgCloseSrch;
+    TSearchUi* searchUi;        // the shared dialog and the search windows
+    TfrSearchFrame* frSearch;   // the main search panel inside pnSrch
+    TIndexTab* indexTab;        // the page "Индекс"
+    QMenu* mnSearchWindows;     // "Окна поиска"
+    // The link "[srchtxt:T]": a new tab, T in the main search box, searched.
+    void SearchInNewTab(const QString& text);
+    QString savedSearchFile() const;
 
     // View menu "Вид".
     QMenu* mnView;

@@ -368,6 +368,7 @@ void TfrSearchFrame::OpenResultsInNewWindow() {
 }
 
 void TfrSearchFrame::ApplyOutcome(const TSearchOutcome& outcome) {
+    if (outcome.searched) Q_EMIT searched();
     if (m_inSearchWindow && outcome.searched) Q_EMIT windowCaptionChanged(m_model->windowCaption);
     TZvMainForm* w = m_ui.parentform;
     if (!w) return;

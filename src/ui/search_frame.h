@@ -115,6 +115,8 @@ public:
     std::function<void(const QString&)> ShowMessage;
 
 Q_SIGNALS:
+    // A search ran (its criteria were not all empty).
+    void searched();
     // A search window's caption and menu entry follow its last search.
     void windowCaptionChanged(const QString& caption);
 

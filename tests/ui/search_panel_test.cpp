@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -323,6 +324,56 @@ TEST_F(SearchUi, IndexTabListsNoArticleWithoutAGroupAndOpensWithTheWholeWord) {
 
     EXPECT_EQ(TIndexTab::PageForView(u"<a href=\"wrd:ОГ\">x</a><a href=\"[artidx:1]\">"_s),
               u"<a href=\"./wrd:ОГ\">x</a><a href=\"[artidx:1]\">"_s);
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+// The main window's own panel: the saved search survives a restart, and an
+// unreadable one is neither shown nor written over.
+TEST(MainSearchPanel, SavedSearchComesBackAfterARestartAndABadFileIsKept) {
+    test::WindowFixture w;
+    ASSERT_NE(w.window->frSearch, nullptr);
+    w.window->frSearch->edSimpleSearch->setText(u"свет"_s);
+    w.window->frSearch->SimpleSearch();
+    const int found = int(w.window->frSearch->model().locdata.searchresults.size());
+    ASSERT_GT(found, 0);
+    w.window->askOnClose = [] { return TExitAnswer{1, false}; };
+    ASSERT_TRUE(w.closeAndRestart());
+    EXPECT_EQ(w.window->frSearch->edSimpleSearch->text(), u"свет"_s);
+    EXPECT_EQ(int(w.window->frSearch->model().locdata.searchresults.size()), found);
+    EXPECT_EQ(w.window->frSearch->lbResults->count(), found);
+
+    w.window->askOnClose = [] { return TExitAnswer{1, false}; };
+    ASSERT_TRUE(w.window->close());
+    w.window.reset();
+    w.session.reset();
+    const QString file = w.home() + u"selfdata/searchres.dat"_s;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x01\x00\x00\x00garbage", 11));
+    f.close();
+    w.start();
+    EXPECT_EQ(w.window->frSearch->lbResults->count(), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return !w.messages.isEmpty(); }, 3000));
+    w.window->askOnClose = [] { return TExitAnswer{1, false}; };
+    ASSERT_TRUE(w.closeAndRestart());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\x01\x00\x00\x00garbage", 11));
+}
+
+TEST(MainSearchPanel, SearchLinkOpensANewTabAndSearches) {
+    test::WindowFixture w;
+    const int tabs = w.window->tabBar->count();
+    Q_EMIT w.window->GetCurrentFrame()->searchInNewTab(u"свет"_s);
+    EXPECT_EQ(w.window->tabBar->count(), tabs + 1);
+    EXPECT_EQ(w.window->frSearch->edSimpleSearch->text(), u"свет"_s);
+    EXPECT_GT(w.window->frSearch->lbResults->count(), 0);
+    EXPECT_EQ(w.window->GetCurrentFrame()->ArtIDSafe(), w.window->frSearch->model().listRows.front().result->art_id);
+    EXPECT_TRUE(w.window->mnSearchWindows->actions().contains(w.window->searchUi->acNewSearchWindow));
 }
 
 }  // namespace
