@@ -10,6 +10,7 @@
 #include "shell/version_info.h"
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
+#include "ui/contents_tree_view.h"
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
@@ -183,7 +184,9 @@ void TZvMainForm::buildPanels() {
 
     pnSoderIndex = new QTabWidget(Splitter7);
     pnSoderIndex->setObjectName(QStringLiteral("pnSoderIndex"));
-    pnSoderIndex->addTab(new QWidget, QStringLiteral("Содержание"));
+    tvSoder = new TContentsTreeView(m_session.soder, pnSoderIndex);
+    connect(tvSoder, &TContentsTreeView::openArticle, this, [this](int id) { FindAndOpen(id); });
+    pnSoderIndex->addTab(tvSoder, QStringLiteral("Содержание"));
     indexTab = new TIndexTab(m_session, this);
     pnSoderIndex->addTab(indexTab, QStringLiteral("Индекс"));
     imgCloseSoder = new QToolButton(pnSoderIndex);
@@ -611,7 +614,10 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
     connect(frame, &TShlokaFrame::statusText, this, [this](int panel, const QString& text) {
         if (panel >= 0 && panel < int(statusPanels.size())) statusPanels[size_t(panel)]->setText(text);
     });
-    connect(frame, &TShlokaFrame::pageLoaded, this, [this, frame] { Q_EMIT framePageLoaded(frame); });
+    connect(frame, &TShlokaFrame::pageLoaded, this, [this, frame] {
+        if (frame == CurFrame) SetSoderjanie();
+        Q_EMIT framePageLoaded(frame);
+    });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
 }
 
@@ -834,10 +840,20 @@ void TZvMainForm::OnTimer4() {
 // --- start-up tabs ---
 
 void TZvMainForm::restoreTabs() {
-    for (int id : ArticlesToOpenAtStart(m_session.params)) {
+    // Only the last tab opened moves the contents page.
+    SoderUpdateOn = false;
+    const QList<int> ids = ArticlesToOpenAtStart(m_session.params);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
         TShlokaFrame* f = AddNewTab(false);
-        f->OpenArticle(id);
+        if (i == ids.size() - 1) SoderUpdateOn = true;
+        f->OpenArticle(ids[i]);
     }
+    SoderUpdateOn = true;
+}
+
+void TZvMainForm::SetSoderjanie() {
+    if (!SoderUpdateOn || !CurFrame || !CurFrame->ShowsArticle()) return;
+    tvSoder->SetSoderjanie(CurFrame->ArtIDSafe());
 }
 
 // --- shutdown ---

@@ -32,6 +32,7 @@ class TfmAskWithThreeAnswers;
 class TSearchUi;
 class TfrSearchFrame;
 class TIndexTab;
+class TContentsTreeView;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -83,6 +84,11 @@ public:
     TSearchUi* searchUi;        // the shared dialog and the search windows
     TfrSearchFrame* frSearch;   // the main search panel inside pnSrch
     TIndexTab* indexTab;        // the page "Индекс"
+    TContentsTreeView* tvSoder;  // the page "Содержание"
+    bool SoderUpdateOn = false;  // the contents page follows the reading
+    // Selects the current article's node in the contents page when it follows
+    // the reading.
+    void SetSoderjanie();
     QMenu* mnSearchWindows;     // "Окна поиска"
     // The link "[srchtxt:T]": a new tab, T in the main search box, searched.
     void SearchInNewTab(const QString& text);

@@ -395,6 +395,7 @@ TShlokaFrame* TfrSearchFrame::OpenHTMLView() {
     // An empty search still marks the tab as a result page.
     if (f->srch_html_idx0 < 0) f->srch_html_idx0 = 0;
     f->ShowPage(page.html, -1, page.caption);
+    f->SetBrowserMode();  // a page of excerpts has no book or article to step through
     return f;
 }
 
@@ -410,6 +411,7 @@ TShlokaFrame* TfrSearchFrame::OpenHelpPage() {
     }
     TShlokaFrame* f = m_ui.parentform->AddNewTab(false);
     f->ShowPage(html, -1, SearchHelpCaption());
+    f->SetBrowserMode();
     return f;
 }
 

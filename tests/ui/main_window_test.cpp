@@ -2,7 +2,9 @@
 // question and what survives a restart.
 
 #include "ui/ask_three_answers.h"
+#include "common/cp1251.h"
 #include "ui/about_box.h"
+#include "ui/contents_tree_view.h"
 #include "ui/new_version_dialog.h"
 #include "ui/params_dialog.h"
 #include "ui_test_support.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -478,4 +481,37 @@ TEST(MainWindowExit, EscClosesTheWindowThroughTheNormalShutdown) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(fx.session->MainFormDestroyed);
     EXPECT_EQ(fx.settings().ReadInteger(QStringLiteral("Main"), QStringLiteral("artid_0"), 0), 3);
+}
+
+TEST(MainWindowContents, TheContentsPageOpensArticlesAndFollowsTheReading) {
+    WindowFixture fx({QStringLiteral("lastshlokaid=17")});
+    {
+        QFile f(fx.home() + QStringLiteral("data/soder.tv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(velmar::toCp1251(QStringLiteral("Книга\u0001|g1\r\n\tСтих\u000117\r\n\tДругой\u00012\r\n\tПапка\r\n")));
+    }
+    ASSERT_TRUE(fx.closeAndRestart());
+    TZvMainForm& w = *fx.window;
+    auto* tree = w.tvSoder;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* book = tree->topLevelItem(0);
+    ASSERT_EQ(book->childCount(), 3);
+
+    // The restored tab's article is selected once its page is shown.
+    ASSERT_TRUE(velmar::test::spinUntil([&] { return tree->currentItem() == book->child(0); }));
+
+    // Enter on a node opens its article in the current tab, and the tree follows.
+    tree->setCurrentItem(book->child(1));
+    pressKey(tree, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(fx.tabArticleIds(), QList<int>{2});
+    EXPECT_EQ(w.tabBar->count(), 2);
+
+    // A folder opens nothing.
+    tree->setCurrentItem(book->child(2));
+    pressKey(tree, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(fx.tabArticleIds(), QList<int>{2});
+
+    // Opening from elsewhere moves the selection to the article's node.
+    w.FindAndOpen(17);
+    EXPECT_TRUE(velmar::test::spinUntil([&] { return tree->currentItem() == book->child(0); }));
 }

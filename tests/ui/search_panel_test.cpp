@@ -213,6 +213,8 @@ TEST_F(SearchUi, ExcerptPageShowsSixteenExcerptsOfFortyHits) {
     TShlokaFrame* page = w.window->GetCurrentFrame();
     EXPECT_TRUE(page->ShowsResultPage());
     EXPECT_EQ(page->last_caption, u"Результаты поиска"_s);
+    EXPECT_TRUE(page->IsBrowserMode()) << "a page of excerpts shows no book or article selectors";
+    EXPECT_FALSE(page->ShowsArticle());
     const QString html = page->mainView().PageSource();
     EXPECT_TRUE(html.contains(u"[artidx:%1]"_s.arg(flames40)));
     // The article's link, its excerpts, each closed by <br>, and one more.
