@@ -9,6 +9,7 @@
 #include "ui/shloka_frame.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,9 +95,11 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.timing = true;
         } else if (a == QLatin1String("--search")) {
             if (!value(o.search)) return false;
+        } else if (a == QLatin1String("--morph")) {
+            o.morph = true;
         } else {
             error = QStringLiteral("unknown argument '%1'\nusage: velmar [--home DIR] [--open ID] "
-                                   "[--screenshot FILE] [--quit] [--timing] [--search TEXT]")
+                                   "[--screenshot FILE] [--quit] [--timing] [--search TEXT [--morph]]")
                         .arg(a);
             return false;
         }
@@ -157,6 +160,7 @@ private:
         m_stage = Stage::Searched;
         QTimer::singleShot(0, this, [this] {
             m_w.frSearch->edSimpleSearch->setText(m_o.search);
+            if (m_o.morph) m_w.frSearch->cbMorphology->setChecked(true);
             m_searchClock.start();
             m_w.frSearch->SimpleSearch();
             if (m_w.frSearch->model().locdata.searchresults.empty()) {

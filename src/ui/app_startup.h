@@ -14,6 +14,7 @@ struct TProgramOptions {
     bool quit = false;   // --quit
     bool timing = false; // --timing
     QString search;      // --search TEXT: a simple search in the main panel
+    bool morph = false;  // --morph: that search matches every form of its words
 };
 
 // Parses the command line; false with a message on a wrong argument.
