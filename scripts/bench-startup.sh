@@ -9,8 +9,9 @@
 # --generated    also a home with the generated 30-million-character corpus
 #                (velmar-cli gen + import, morphology from build/lexicon),
 #                built once into build/bench-startup-home and reused
-# Runs on the offscreen platform; settings.ini is removed before each run so
-# every start opens the same article.
+# Runs on the offscreen platform, in a scratch program folder whose data/ is a
+# link to the home's: every start opens the same article, and the home's own
+# settings, histories and bookmarks are never touched.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMAR_BUILD_DIR:-$root/build}"
@@ -57,12 +58,13 @@ for home in "${homes[@]}"; do
   starts=()
   opens=()
   for ((i = 0; i < runs; i++)); do
-    rm -f "$home/settings.ini"
-    out=$("$velmar" --home "$home" --open "$other" --quit --timing 2>&1 >/dev/null)
+    scratch="$(mktemp -d)"
+    ln -s "$(cd "$home/data" && pwd)" "$scratch/data"
+    out=$("$velmar" --home "$scratch" --open "$other" --quit --timing 2>&1 >/dev/null)
+    rm -rf "$scratch"
     starts+=("$(sed -n 's/^first article shown: \([0-9]*\) ms$/\1/p' <<<"$out")")
     opens+=("$(sed -n 's/^article [0-9]* opened in \([0-9]*\) ms$/\1/p' <<<"$out")")
   done
-  rm -f "$home/settings.ini"
   echo "$home ($(du -sh "$home/data" | cut -f1) of data):"
   echo "  process start -> first article shown: median $(printf '%s\n' "${starts[@]}" | median) ms of $runs runs (${starts[*]})"
   echo "  opening article $other in the tab:     median $(printf '%s\n' "${opens[@]}" | median) ms of $runs runs (${opens[*]})"
