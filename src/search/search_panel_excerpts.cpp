@@ -5,6 +5,7 @@
 #include "search/letters.h"
 #include "search/local_data.h"
 #include "search/search_lists.h"
+#include "search/tokenizer.h"
 
 #include <algorithm>
 
@@ -14,21 +15,6 @@ namespace {
 
 const QString kMarkOpen = QStringLiteral("<span style=\"color:#ff0000; font-weight:bold;\">");
 const QString kMarkClose = QStringLiteral("</span>");
-
-// "[[target|shown]]" keeps "shown]]", as the tokenizer reads links; the
-// first link without "|" ends the clean-up.
-void dropLinkTargets(QString& s) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype open = s.indexOf(u"[[", from);
-        if (open < 0) return;
-        const qsizetype close = s.indexOf(u"]]", open);
-        const qsizetype bar = s.indexOf(u'|', open);
-        if (close < 0 || bar < 0 || bar > close) return;
-        s.remove(open, bar - open + 1);
-        from = open;
-    }
-}
 
 bool isWordChar(QChar c) { return IsAnyBukva(c) || IsDigit(c); }
 

@@ -40,6 +40,18 @@ struct Scan {
             if (text[p + first] == a && text[p + second] == b && matchesAt(p)) return p;
         return -1;
     }
+
+    // A compare mask has two bits per code unit, one pair per starting place
+    // from q on: the first place whose pair is set and where the needle
+    // really stands, or -1.
+    qsizetype firstMatchInMask(qsizetype q, unsigned mask) const {
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (matchesAt(q + bit / 2)) return q + bit / 2;
+            mask &= ~(3u << bit);
+        }
+        return -1;
+    }
 };
 
 #ifdef VELMAR_FINDER_X86
@@ -56,14 +68,7 @@ qsizetype scanSse2(const Scan& s, qsizetype p) {
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.text + q + s.second));
         return unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(x, a), _mm_cmpeq_epi16(y, b))));
     };
-    auto verify = [&](qsizetype q, unsigned mask) -> qsizetype {
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            if (s.matchesAt(q + bit / 2)) return q + bit / 2;
-            mask &= ~(3u << bit);
-        }
-        return -1;
-    };
+    auto verify = [&](qsizetype q, unsigned mask) { return s.firstMatchInMask(q, mask); };
     for (; p + 7 <= last; p += 8)
         if (const qsizetype found = verify(p, candidates(p)); found >= 0) return found;
     if (p > last) return -1;
@@ -81,14 +86,7 @@ __attribute__((target("avx2"))) qsizetype scanAvx2(const Scan& s, qsizetype p) {
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.text + q + s.second));
         return unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(x, a), _mm256_cmpeq_epi16(y, b))));
     };
-    auto verify = [&](qsizetype q, unsigned mask) -> qsizetype {
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            if (s.matchesAt(q + bit / 2)) return q + bit / 2;
-            mask &= ~(3u << bit);
-        }
-        return -1;
-    };
+    auto verify = [&](qsizetype q, unsigned mask) { return s.firstMatchInMask(q, mask); };
     for (; p + 15 <= last; p += 16)
         if (const qsizetype found = verify(p, candidates(p)); found >= 0) return found;
     if (p > last) return -1;

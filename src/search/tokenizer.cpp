@@ -9,6 +9,19 @@
 
 namespace velmar {
 
+void dropLinkTargets(QString& s) {
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = s.indexOf(u"[[", from);
+        if (open < 0) return;
+        const qsizetype close = s.indexOf(u"]]", open);
+        const qsizetype bar = s.indexOf(u'|', open);
+        if (close < 0 || bar < 0 || bar > close) return;
+        s.remove(open, bar - open + 1);
+        from = open;
+    }
+}
+
 namespace {
 
 struct Entity {
@@ -89,21 +102,6 @@ QString replaceEntities(const QString& text) {
     }
     out.append(QStringView(text).mid(copied));
     return out;
-}
-
-// Stage 2: "[[target|shown]]" keeps only "shown]]"; the first link without
-// "|" ends the stage.
-void dropLinkTargets(QString& s) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype open = s.indexOf(u"[[", from);
-        if (open < 0) return;
-        const qsizetype close = s.indexOf(u"]]", open);
-        const qsizetype bar = s.indexOf(u'|', open);
-        if (close < 0 || bar < 0 || bar > close) return;
-        s.remove(open, bar - open + 1);
-        from = open;
-    }
 }
 
 enum class Kind { None, Letter, Number };

@@ -19,6 +19,10 @@ struct TGetWordsFlags {
 // it, so they agree on every word. Stored index files depend on each split.
 QStringList GetWords(const QString& text, TGetWordsFlags flags);
 
+// The tokenizer's second stage: "[[target|shown]]" keeps only "shown]]"; the
+// first link without "|" ends it.
+void dropLinkTargets(QString& s);
+
 // Orders words the way the index sorts letters: Cyrillic capitals with "Ё"
 // between "Е" and "Ж", then everything else by code.
 bool wordLess(const QString& a, const QString& b);

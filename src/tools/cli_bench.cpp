@@ -384,8 +384,8 @@ int benchRender(const Options& o) {
 }
 
 struct BenchQuery {
-    QString label;
-    QString all, any, none, phrase, regex;
+    QString label{};
+    QString all{}, any{}, none{}, phrase{}, regex{};
     bool morph = false;
 };
 

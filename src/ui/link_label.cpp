@@ -10,7 +10,7 @@ TLinkLabel::TLinkLabel(const QString& text, const QUrl& url, QWidget* parent) : 
     QFont f = font();
     f.setUnderline(true);
     setFont(f);
-    setToolTip(url.toString());
+    if (!url.isEmpty()) setToolTip(url.toString());
     setTextColor(Qt::blue);
 }
 
@@ -34,7 +34,7 @@ void TLinkLabel::leaveEvent(QEvent* e) {
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
-        QDesktopServices::openUrl(m_url);
+        if (!m_url.isEmpty()) QDesktopServices::openUrl(m_url);
         Q_EMIT clicked();
     }
     QLabel::mouseReleaseEvent(e);

@@ -5,8 +5,8 @@
 
 namespace velmar::ui {
 
-// A web link as a label: blue, red while the mouse is over it; a click
-// opens the address in the system browser and raises clicked().
+// A link as a label: blue, red while the mouse is over it; a click opens the
+// address (when there is one) in the system browser and raises clicked().
 class TLinkLabel : public QLabel {
     Q_OBJECT
 public:

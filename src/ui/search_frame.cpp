@@ -7,6 +7,7 @@
 #include "search/search_panel_excerpts.h"
 #include "shell/session.h"
 #include "ui/advanced_search_dialog.h"
+#include "ui/link_label.h"
 #include "ui/main_window.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
@@ -42,34 +43,6 @@ constexpr int kTopHeight = 22;
 constexpr int kBoxHeight = 20;
 
 }  // namespace
-
-// --- the link ---
-
-TPanelLink::TPanelLink(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setCursor(Qt::PointingHandCursor);
-    paintAs(false);
-}
-
-void TPanelLink::paintAs(bool hot) {
-    m_hot = hot;
-    setStyleSheet(hot ? QStringLiteral("color: red; text-decoration: underline;")
-                      : QStringLiteral("color: blue; text-decoration: underline;"));
-}
-
-void TPanelLink::enterEvent(QEnterEvent* e) {
-    paintAs(true);
-    QLabel::enterEvent(e);
-}
-
-void TPanelLink::leaveEvent(QEvent* e) {
-    paintAs(false);
-    QLabel::leaveEvent(e);
-}
-
-void TPanelLink::mouseReleaseEvent(QMouseEvent* e) {
-    QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT clicked();
-}
 
 // --- the panel ---
 
@@ -134,8 +107,8 @@ void TfrSearchFrame::buildUi() {
     root->addWidget(m_top);
 
     auto* linkRow = new QHBoxLayout;
-    lbAdvancedSearch = new TPanelLink(QStringLiteral("Расширенный поиск"), this);
-    connect(lbAdvancedSearch, &TPanelLink::clicked, this, &TfrSearchFrame::AdvancedSearch);
+    lbAdvancedSearch = new TLinkLabel(QStringLiteral("Расширенный поиск"), QUrl(), this);
+    connect(lbAdvancedSearch, &TLinkLabel::clicked, this, &TfrSearchFrame::AdvancedSearch);
     linkRow->addWidget(lbAdvancedSearch);
     linkRow->addStretch(1);
     root->addLayout(linkRow);

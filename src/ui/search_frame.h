@@ -23,26 +23,7 @@ namespace velmar::ui {
 
 class TSearchUi;
 class TShlokaFrame;
-
-// A label that reads like a web link and turns red under the mouse.
-class TPanelLink : public QLabel {
-    Q_OBJECT
-public:
-    explicit TPanelLink(const QString& text, QWidget* parent = nullptr);
-    bool hot() const { return m_hot; }
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    void paintAs(bool hot);
-    bool m_hot = false;
-};
+class TLinkLabel;
 
 // A search panel: the search box with its group switches, the result list
 // or tree with the switches over it, and the spelling variants. The main
@@ -88,7 +69,7 @@ public:
     QLineEdit* edSimpleSearch = nullptr;
     QPushButton* btSearch = nullptr;
     QPushButton* btNewWindow = nullptr;
-    TPanelLink* lbAdvancedSearch = nullptr;
+    TLinkLabel* lbAdvancedSearch = nullptr;
     std::vector<QCheckBox*> groupBoxes;  // in the model's order
     QCheckBox* cbMorphology = nullptr;
     QToolButton* btGrouping = nullptr;

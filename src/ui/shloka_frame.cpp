@@ -59,6 +59,14 @@ const QStringList& sectionFillOrder() {
 // of the main view; the other sections only plain article links.
 bool usesMainProtocol(const QString& name) { return name == u"Corrections" || name == u"IntraLinks"; }
 
+// A thin horizontal bar of the frame: its name and its row of controls.
+QHBoxLayout* makeBar(QWidget* bar, const QString& name) {
+    bar->setObjectName(name);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 0, 2, 0);
+    return row;
+}
+
 QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& tip = QString()) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -166,9 +174,7 @@ void TShlokaFrame::buildUi() {
 
     // Editor bar: the id of the shown article and its version date.
     m_editorBar = new QWidget(this);
-    m_editorBar->setObjectName(QStringLiteral("pnEditor"));
-    auto* ed = new QHBoxLayout(m_editorBar);
-    ed->setContentsMargins(2, 0, 2, 0);
+    auto* ed = makeBar(m_editorBar, QStringLiteral("pnEditor"));
     m_idBox = new QLineEdit(m_editorBar);
     m_idBox->setObjectName(QStringLiteral("edID"));
     m_idBox->setMaximumWidth(90);
@@ -181,9 +187,7 @@ void TShlokaFrame::buildUi() {
 
     // New-version bar.
     m_newVersionBar = new QWidget(this);
-    m_newVersionBar->setObjectName(QStringLiteral("pnNewVersion"));
-    auto* nv = new QHBoxLayout(m_newVersionBar);
-    nv->setContentsMargins(2, 0, 2, 0);
+    auto* nv = makeBar(m_newVersionBar, QStringLiteral("pnNewVersion"));
     auto* nvLabel = new QLabel(m_newVersionBar);
     nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
     auto* btLoad = new QToolButton(m_newVersionBar);
@@ -196,9 +200,7 @@ void TShlokaFrame::buildUi() {
 
     // Find bar.
     m_findBar = new QWidget(this);
-    m_findBar->setObjectName(QStringLiteral("pnFind"));
-    auto* fb = new QHBoxLayout(m_findBar);
-    fb->setContentsMargins(2, 0, 2, 0);
+    auto* fb = makeBar(m_findBar, QStringLiteral("pnFind"));
     m_findBox = new QLineEdit(m_findBar);
     m_findBox->setObjectName(QStringLiteral("edFind"));
     auto* btHighlight = makeButton(m_findBar, QStringLiteral("sbHighlight"), QStringLiteral("Выделить слова в тексте"));
@@ -219,9 +221,7 @@ void TShlokaFrame::buildUi() {
 
     // Search report bar.
     m_reportBar = new QWidget(this);
-    m_reportBar->setObjectName(QStringLiteral("pnReport"));
-    auto* rb = new QHBoxLayout(m_reportBar);
-    rb->setContentsMargins(2, 0, 2, 0);
+    auto* rb = makeBar(m_reportBar, QStringLiteral("pnReport"));
     m_reportLabel = new QLabel(m_reportBar);
     m_reportLabel->setObjectName(QStringLiteral("lbReport"));
     rb->addWidget(m_reportLabel, 1);

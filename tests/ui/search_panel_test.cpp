@@ -8,6 +8,7 @@
 #include "search/search_panel_index.h"
 #include "ui/advanced_search_dialog.h"
 #include "ui/index_tab.h"
+#include "ui/link_label.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
 #include "ui/ui_test_support.h"
