@@ -790,18 +790,14 @@ bool TShlokaFrame::handleLinkSafely(const QString& url, bool mainProtocol) {
     }
 }
 
-bool TShlokaFrame::HandleMainLink(const QString& url) {
-    const TViewLink link = ParseMainViewLink(url);
+bool TShlokaFrame::HandleMainLink(const QString& url) { return deferLink(ParseMainViewLink(url)); }
+
+bool TShlokaFrame::HandleSectionLink(const QString& url) { return deferLink(ParseSectionViewLink(url)); }
+
+bool TShlokaFrame::deferLink(const TViewLink& link) {
     if (!link.cancelsNavigation()) return false;
     // Acting may reload this very view: never inside the engine's callback.
-    const int shown = m_shownArticleId;
-    runDeferred([this, link, shown] { actOnLink(link, shown); });
-    return true;
-}
-
-bool TShlokaFrame::HandleSectionLink(const QString& url) {
-    const TViewLink link = ParseSectionViewLink(url);
-    if (!link.cancelsNavigation()) return false;
+    // The article is the one shown now, whatever happens before it runs.
     const int shown = m_shownArticleId;
     runDeferred([this, link, shown] { actOnLink(link, shown); });
     return true;

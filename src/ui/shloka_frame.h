@@ -157,6 +157,7 @@ private:
     void loadIntoMainView(const QString& page, bool jumpToFirstHit);
     void scrollToHit();
     void runDeferred(std::function<void()> f);
+    bool deferLink(const TViewLink& link);
     void actOnLink(const TViewLink& link, int shownId);
     bool handleLinkSafely(const QString& url, bool mainProtocol);
     void reopenShown(int id);
