@@ -209,6 +209,8 @@ void TShlokaFrame::buildUi() {
     m_btAutoJump = makeButton(m_findBar, QStringLiteral("sbAutoJump"), QStringLiteral("↓1"),
                               QStringLiteral("Переходить к первому совпадению"));
     m_btAutoJump->setCheckable(true);
+    m_btNavigation = makeButton(m_findBar, QStringLiteral("sbNavigation"), QStringLiteral("☰"));
+    connect(m_btNavigation, &QToolButton::clicked, this, [this] { ShowNavigationBar(m_navBar->isHidden()); });
     m_findHint = new QLabel(m_findBar);
     m_findHint->setObjectName(QStringLiteral("lbFindHint"));
     fb->addWidget(m_findBox, 1);
@@ -216,6 +218,7 @@ void TShlokaFrame::buildUi() {
     fb->addWidget(m_btPrevHit);
     fb->addWidget(m_btNextHit);
     fb->addWidget(m_btAutoJump);
+    fb->addWidget(m_btNavigation);
     fb->addWidget(m_findHint);
     root->addWidget(m_findBar);
 
@@ -395,7 +398,7 @@ void TShlokaFrame::OpenArticle(int id) {
     m_newVersionBar->hide();
     SetOtherSections(id);
     m_findBar->show();
-    m_navBar->show();
+    ShowNavigationBar(true);
 
     const TZvSearchArticle* a = corpus.GetArticleByID(id);
     const int bookId = a ? a->id_book : 1;
@@ -765,18 +768,28 @@ void TShlokaFrame::applySectionSizes() {
 // -------------------------------------------------------------------- modes
 
 void TShlokaFrame::SetArticleMode() {
-    m_navBar->show();
+    ShowNavigationBar(true);
     // The editor bar belongs to editor mode only.
     m_editorBar->setVisible(m_session.redactormode);
 }
 
 void TShlokaFrame::SetBrowserMode() {
-    m_navBar->hide();
+    ShowNavigationBar(false);
     m_editorBar->hide();
     for (auto& s : m_sections) s->panel->hide();
 }
 
 bool TShlokaFrame::IsBrowserMode() const { return m_navBar->isHidden(); }
+
+void TShlokaFrame::ShowNavigationBar(bool show) {
+    m_navBar->setVisible(show);
+    updateNavigationButton();
+}
+
+void TShlokaFrame::updateNavigationButton() {
+    m_btNavigation->setToolTip(m_navBar->isHidden() ? QStringLiteral("Показать панель навигации")
+                                                    : QStringLiteral("Скрыть панель навигации"));
+}
 
 // -------------------------------------------------------------------- links
 

@@ -55,6 +55,8 @@ public:
     void ShowSearchHistoryPage();  // "История поисковых запросов"
     void SetArticleMode();
     void SetBrowserMode();
+    // "Показать панель навигации" / "Скрыть панель навигации".
+    void ShowNavigationBar(bool show);
     bool IsBrowserMode() const;
     void NextArticle();  // "Листать вперед"
     void PrevArticle();  // "Листать назад"
@@ -158,6 +160,7 @@ private:
     void scrollToHit();
     void runDeferred(std::function<void()> f);
     bool deferLink(const TViewLink& link);
+    void updateNavigationButton();
     void actOnLink(const TViewLink& link, int shownId);
     bool handleLinkSafely(const QString& url, bool mainProtocol);
     void reopenShown(int id);
@@ -201,6 +204,7 @@ private:
     QToolButton* m_btNextHit = nullptr;
     QToolButton* m_btPrevHit = nullptr;
     QToolButton* m_btAutoJump = nullptr;
+    QToolButton* m_btNavigation = nullptr;
     QLineEdit* m_idBox = nullptr;
     QLabel* m_versionLabel = nullptr;
     QLineEdit* m_findBox = nullptr;

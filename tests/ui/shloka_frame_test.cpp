@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,24 @@ TEST_F(FrameTest, OpeningFillsSelectorsCaptionAndReadingHistory) {
     Q_EMIT frame->idBox()->returnPressed();
     EXPECT_EQ(frame->ArtIDSafe(), 6);
     EXPECT_EQ(frame->bookSelector()->currentText(), u"Книга воды"_s);
+}
+
+TEST_F(FrameTest, NavigationBarButtonHidesAndShowsTheSelectors) {
+    frame->OpenArticle(2);
+    auto* button = frame->findChild<QToolButton*>(u"sbNavigation"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(frame->IsBrowserMode());
+    EXPECT_EQ(button->toolTip(), u"Скрыть панель навигации"_s);
+    button->click();
+    EXPECT_TRUE(frame->IsBrowserMode());
+    EXPECT_EQ(button->toolTip(), u"Показать панель навигации"_s);
+    button->click();
+    EXPECT_FALSE(frame->IsBrowserMode());
+    // Opening an article always brings the selectors back.
+    button->click();
+    frame->OpenArticle(3);
+    EXPECT_FALSE(frame->IsBrowserMode());
+    EXPECT_EQ(button->toolTip(), u"Скрыть панель навигации"_s);
 }
 
 TEST_F(FrameTest, ArticleNotInTheCorpusGetsAPageOfItsOwn) {
