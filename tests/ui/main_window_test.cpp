@@ -464,7 +464,9 @@ TEST(MainWindowTimers, PeriodicBackupTimerFollowsTheSettings) {
                           QStringLiteral("autosavebmksperiod=") + c.period});
         TZvMainForm& w = *fx.window;
         EXPECT_EQ(w.Timer6->isActive(), c.active) << c.label;
-        if (c.active) EXPECT_EQ(w.Timer6->interval(), c.interval) << c.label;
+        if (c.active) {
+            EXPECT_EQ(w.Timer6->interval(), c.interval) << c.label;
+        }
         EXPECT_TRUE(w.Timer4->isActive()) << c.label << ": the new-version check is due";
         EXPECT_EQ(w.Timer4->interval(), 5000) << c.label;
     }
