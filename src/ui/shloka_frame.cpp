@@ -389,6 +389,9 @@ void TShlokaFrame::PrevArticle() {
 void TShlokaFrame::OpenArticle(int id) {
     if (m_session.MainFormDestroyed) return;
     m_openTimer.start();
+    // An article is no result page, whatever this view showed before.
+    srch_html_idx0 = -1;
+    srch_html_idx1 = -1;
     TCorpus& corpus = *m_session.corpus;
     const TZvParameters& params = m_session.params;
     if (id < 1) id = params.OpenRandom ? corpus.GetRandomArticleID() : 1;
@@ -506,6 +509,8 @@ void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& c
     m_reportBar->hide();
     for (auto& s : m_sections) s->panel->hide();
     m_mainPageFile = file;
+    // Back and forward find out again whether the page holds results.
+    if (!file.isEmpty()) m_resultRanges.insert(file, {srch_html_idx0, srch_html_idx1});
     last_caption = caption;
     SetCaption(caption);
     loadIntoMainView(html, false);
@@ -514,10 +519,12 @@ void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& c
 }
 
 void TShlokaFrame::ShowHistoryPage() {
+    srch_html_idx0 = srch_html_idx1 = -1;
     ShowPage(ReadingHistoryPage(m_session.art_history, m_session.params), kHistoryPageId, QStringLiteral("История"));
 }
 
 void TShlokaFrame::ShowSearchHistoryPage() {
+    srch_html_idx0 = srch_html_idx1 = -1;
     ShowPage(SearchHistoryPage(m_session.srch_history, m_session.params), kSearchHistoryPageId,
              QStringLiteral("История"));
 }
@@ -571,6 +578,9 @@ void TShlokaFrame::showHistoryEntry() {
     m_reportBar->hide();
     for (auto& s : m_sections) s->panel->hide();
     m_mainPageFile = cur->url;
+    const QPair<int, int> range = m_resultRanges.value(cur->url, {-1, -1});
+    srch_html_idx0 = range.first;
+    srch_html_idx1 = range.second;
     loadIntoMainView(text, false);
     updateHistoryButtons();
     updateHitButtons();

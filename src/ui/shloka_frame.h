@@ -5,6 +5,8 @@
 #include "reading/view_links.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -185,6 +187,9 @@ private:
     int m_filledBook = -1;          // the book whose articles fill the article selector
     bool m_jumpPending = false;
     QString m_mainPageFile;  // page file remembered for the main view ("" from memory)
+    // The result indices (srch_html_idx0, srch_html_idx1) of every page file
+    // shown here, -1 for pages that hold no results.
+    QHash<QString, QPair<int, int>> m_resultRanges;
     bool m_fillingSelectors = false;
     QElapsedTimer m_openTimer;
     double m_lastOpenMs = -1;

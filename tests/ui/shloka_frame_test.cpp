@@ -185,6 +185,28 @@ TEST_F(FrameTest, BackThenNewArticleDropsTheForwardEntries) {
     EXPECT_EQ(frame->ArtIDSafe(), 2);
 }
 
+TEST_F(FrameTest, OnlyAResultPageCountsAsOneAlsoAfterBackAndForward) {
+    // As the search panel shows its page of excerpts.
+    frame->srch_html_idx0 = 0;
+    frame->srch_html_idx1 = 4;
+    frame->ShowPage(u"<p>Результаты поиска</p>"_s, -1, u"Результаты"_s);
+    EXPECT_TRUE(frame->ShowsResultPage());
+
+    frame->OpenArticle(2);
+    EXPECT_FALSE(frame->ShowsResultPage()) << "an article is shown now";
+    EXPECT_EQ(frame->srch_html_idx1, -1);
+
+    frame->GoBack();
+    EXPECT_TRUE(frame->ShowsResultPage());
+    EXPECT_EQ(frame->srch_html_idx1, 4);
+    frame->GoForward();
+    EXPECT_FALSE(frame->ShowsResultPage());
+
+    frame->GoBack();
+    frame->ShowHistoryPage();
+    EXPECT_FALSE(frame->ShowsResultPage()) << "the reading history holds no results";
+}
+
 TEST_F(FrameTest, LinkMarkers) {
     ASSERT_TRUE(openAndWait(1));
     QSignalSpy newTab(frame.get(), &TShlokaFrame::openInNewTab);
