@@ -44,6 +44,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmar::ui {
 
 // --- TArticleTabBar ---
@@ -726,10 +729,12 @@ bool TZvMainForm::HandleGeneralShortCuts(QKeyEvent* e) {
 
 bool TZvMainForm::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && watched->isWidgetType() && !QApplication::activeModalWidget()) {
-        // Only keys meant for this window (web views deliver them to a child
-        // widget of theirs, which is inside this window too).
-        auto* w = static_cast<QWidget*>(watched);
-        if (w->window() == this && HandleGeneralShortCuts(static_cast<QKeyEvent*>(e))) return true;
+        // Keys meant for this window or one of its search windows (web views
+        // deliver them to a child widget of theirs, inside the window too).
+        const QWidget* top = static_cast<QWidget*>(watched)->window();
+        const bool ours = top == this || std::any_of(searchUi->srchforms.cbegin(), searchUi->srchforms.cend(),
+                                                     [top](const TfmSearchPanel* s) { return s == top; });
+        if (ours && HandleGeneralShortCuts(static_cast<QKeyEvent*>(e))) return true;
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -814,6 +819,14 @@ void TZvMainForm::ApplyParamsDialog() {
     p.ShowWikiLinks = acShowWikiLinks->isChecked();
     p.HighlightSearch = acHighlight->isChecked();
     p.usetview4search = d.rgSearchResult->itemIndex() == 1;
+    // Every search panel, the windows' too, switches its results to the
+    // list or the tree the setting now names.
+    auto followResultView = [&p](TfrSearchFrame* panel) {
+        panel->btGrouping->setChecked(p.usetview4search);
+        panel->ShowModel();
+    };
+    followResultView(frSearch);
+    for (TfmSearchPanel* window : searchUi->srchforms) followResultView(window->frame);
     ReloadAllPages();
 }
 
@@ -940,6 +953,12 @@ void TZvMainForm::FormDestroy() {
         problems << e.message();
     }
     CleanupBackupCopies(m_session.folders.temp(), m_session.layout.keptBackupCopies());
+
+    // The search windows are windows of their own: one left on screen would
+    // keep the program running after its main window has gone.
+    const QList<TfmSearchPanel*> searchWindows = std::exchange(searchUi->srchforms, {});
+    for (TfmSearchPanel* sw : searchWindows) sw->hide();
+    qDeleteAll(searchWindows);
     if (!problems.isEmpty() && ShowMessage) ShowMessage(problems.join(u'\n'));
 }
 

@@ -7,6 +7,8 @@
 #include "ui/contents_tree_view.h"
 #include "ui/new_version_dialog.h"
 #include "ui/params_dialog.h"
+#include "ui/search_frame.h"
+#include "ui/search_window.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -147,6 +150,18 @@ TEST(MainWindowTabs, TheAddTabMakesATabBeforeItselfAndSelectsIt) {
     pressKey(w.GetCurrentFrame(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(w.tabBar->count(), 3) << "Ctrl+W with two article tabs";
     EXPECT_EQ(w.GetCurrentFrame(), added);
+}
+
+TEST(MainWindowTabs, CtrlTAndCtrlWWorkFromASearchWindowToo) {
+    WindowFixture fx;
+    TZvMainForm& w = *fx.window;
+    velmar::ui::TfmSearchPanel* extra = w.searchUi->CreateSearchWindow(false);
+    ASSERT_NE(extra, nullptr);
+    const int before = w.tabBar->count();
+    pressKey(extra->frame->edSimpleSearch, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(w.tabBar->count(), before + 1) << "Ctrl+T";
+    pressKey(extra->frame->edSimpleSearch, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(w.tabBar->count(), before) << "Ctrl+W";
 }
 
 TEST(MainWindowTabs, OpeningFromAResultPageUsesANewTab) {
@@ -360,6 +375,36 @@ TEST(MainWindowExit, CancelInTheSettingsDialogChangesNothing) {
     EXPECT_EQ(fx.session->params.OpenRandom, wasRandom);
     EXPECT_EQ(fx.session->layout.savelastNfiles, 50);
     EXPECT_TRUE(w.acHighlight->isChecked());
+}
+
+TEST(MainWindowExit, TheResultViewChosenInTheSettingsReachesEverySearchPanel) {
+    WindowFixture fx;
+    TZvMainForm& w = *fx.window;
+    velmar::ui::TfmSearchPanel* extra = w.searchUi->CreateSearchWindow(false);
+    ASSERT_NE(extra, nullptr);
+    for (const int item : {1, 0}) {
+        const bool tree = item == 1;
+        w.PrepareParamsDialog();
+        w.fmParamsEdit->rgSearchResult->setItemIndex(item);
+        w.ApplyParamsDialog();
+        EXPECT_EQ(fx.session->params.usetview4search, tree);
+        for (velmar::ui::TfrSearchFrame* panel : {w.frSearch, extra->frame}) {
+            EXPECT_EQ(panel->btGrouping->isChecked(), tree) << item;
+            EXPECT_EQ(panel->tvResults->isVisibleTo(panel), tree) << item;
+            EXPECT_EQ(panel->lbResults->isVisibleTo(panel), !tree) << item;
+        }
+    }
+}
+
+TEST(MainWindowExit, ClosingTheWindowTakesTheSearchWindowsAlong) {
+    WindowFixture fx;
+    TZvMainForm& w = *fx.window;
+    w.show();
+    QPointer<velmar::ui::TfmSearchPanel> extra = w.searchUi->CreateSearchWindow(false);
+    ASSERT_TRUE(extra && extra->isVisible());
+    ASSERT_TRUE(w.close());
+    EXPECT_TRUE(extra.isNull() || !extra->isVisible()) << "a search window left on screen keeps the program running";
+    EXPECT_TRUE(w.searchUi->srchforms.isEmpty());
 }
 
 TEST(MainWindowExit, ShutdownKeepsTheNewestBackupCopiesOnly) {
