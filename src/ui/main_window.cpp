@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "corpus/article.h"
 #include "platform/html_view.h"
+#include "search/reindex.h"
 #include "shell/backup_copies.h"
 #include "shell/copy_link.h"
 #include "shell/session.h"
@@ -334,6 +335,18 @@ void TZvMainForm::buildActions() {
     connect(acSearchHistory, &QAction::triggered, this, [this] {
         if (TShlokaFrame* f = AddNewTab(false)) f->ShowSearchHistoryPage();
     });
+    acFullReindex = new QAction(QStringLiteral("Полная переиндексация"), this);
+    connect(acFullReindex, &QAction::triggered, this, [this] {
+        QString message;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            message = FullReindex(*m_session.corpus, m_session.WordIndex);
+        } catch (const EVelmarError& e) {
+            message = e.message();
+        }
+        QApplication::restoreOverrideCursor();
+        ShowMessage(message);
+    });
     acAbout = new QAction(QStringLiteral("О программе"), this);
     connect(acAbout, &QAction::triggered, this, [this] { fmAbout->exec(); });
 
@@ -393,6 +406,7 @@ void TZvMainForm::buildMenusAndToolbar() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     tools->addAction(acHistory);
     tools->addAction(acSearchHistory);
+    tools->addAction(acFullReindex);
     mnSearchWindows = menuBar()->addMenu(QStringLiteral("Окна поиска"));
     searchUi->AttachMenu(mnSearchWindows);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));

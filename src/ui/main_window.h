@@ -139,6 +139,7 @@ public:
     QAction* acParams;
     QAction* acHistory;
     QAction* acSearchHistory;
+    QAction* acFullReindex;  // "Полная переиндексация"
     QAction* acAbout;
     QAction* acExportWord;
     QAction* acExportHtml;

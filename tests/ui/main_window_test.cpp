@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +452,22 @@ TEST(MainWindowCommands, CopyLinkFormats) {
     w.acHistory->trigger();
     w.CopyLink();
     EXPECT_EQ(cb->text(), QStringLiteral("прежнее"));
+}
+
+TEST(MainWindowCommands, FullReindexFromTheToolsMenu) {
+    WindowFixture fx;
+    TZvMainForm& w = *fx.window;
+    EXPECT_EQ(w.acFullReindex->text(), QStringLiteral("Полная переиндексация"));
+    const QString idx = fx.session->folders.idx();
+    QDir(idx).removeRecursively();
+    fx.session->WordIndex.Clear();
+
+    w.acFullReindex->trigger();
+    ASSERT_EQ(fx.messages.size(), 1);
+    EXPECT_EQ(fx.messages[0], QStringLiteral("Переиндексация завершена! Всего слов: %1")
+                                  .arg(fx.session->WordIndex.wordCount()));
+    EXPECT_GT(fx.session->WordIndex.wordCount(), 0);
+    EXPECT_FALSE(QDir(idx).isEmpty()) << "the rebuilt index is saved";
 }
 
 TEST(MainWindowCommands, NewVersionNotice) {
