@@ -92,6 +92,11 @@ void TfrSearchFrame::buildUi() {
     edSimpleSearch = new QLineEdit(m_top);
     edSimpleSearch->setObjectName(QStringLiteral("edSimpleSearch"));
     connect(edSimpleSearch, &QLineEdit::returnPressed, this, &TfrSearchFrame::SimpleSearch);
+    // The model keeps what is typed, so that redrawing the panel after a
+    // switch over the results never puts the last query back into the box.
+    connect(edSimpleSearch, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!m_filling) m_model->edSimpleSearch = t;
+    });
     btSearch = new QPushButton(QStringLiteral("Поиск"), m_top);
     connect(btSearch, &QPushButton::clicked, this, &TfrSearchFrame::SimpleSearch);
 

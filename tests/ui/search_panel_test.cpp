@@ -112,6 +112,28 @@ TEST_F(SearchUi, AnEmptyBoxAddsAHistoryLineAndChangesNothingElse) {
     }
 }
 
+TEST_F(SearchUi, SwitchesOverTheResultsKeepWhatIsTypedInTheBox) {
+    search(u"ксилофон"_s);
+    ASSERT_EQ(frame->lbResults->count(), 3);
+    const struct {
+        const char* label;
+        QToolButton* TfrSearchFrame::*button;
+    } cases[] = {
+        {"sort letters by date", &TfrSearchFrame::btSortByDate},
+        {"hide similar letters", &TfrSearchFrame::btHideDuplicates},
+        {"variants panel", &TfrSearchFrame::btVariants},
+        {"grouping by book", &TfrSearchFrame::btGrouping},
+    };
+    for (const auto& c : cases) {
+        frame->edSimpleSearch->setText(u"пламя"_s);  // typed, not yet searched
+        QTest::mouseClick(frame.get()->*c.button, Qt::LeftButton);
+        EXPECT_EQ(frame->edSimpleSearch->text().toStdString(), "пламя") << c.label;
+    }
+    // And Enter searches what the box shows.
+    QTest::keyClick(frame->edSimpleSearch, Qt::Key_Return);
+    EXPECT_EQ(frame->model().locdata.InitialSrchString, u"пламя"_s);
+}
+
 TEST_F(SearchUi, UncheckedGroupsRestrictTheBooksSearched) {
     ASSERT_GE(frame->groupBoxes.size(), 2u);
     EXPECT_EQ(frame->groupBoxes[0]->text(), u"ЗВ"_s);
