@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmar::ui {
 
 namespace {
@@ -457,6 +459,11 @@ void TfrSearchFrame::fillVariants() {
 
 void TfrSearchFrame::setViewVisibility() {
     const bool grouped = m_model->groupedView();
+    // The grouping is one setting for every panel: another panel may have
+    // switched it since this one last showed its results.
+    const bool filling = std::exchange(m_filling, true);
+    btGrouping->setChecked(grouped);
+    m_filling = filling;
     tvResults->setVisible(grouped);
     lbResults->setVisible(!grouped);
     btCopyToPodborka->setEnabled(false);
@@ -493,6 +500,7 @@ void TfrSearchFrame::onVariantSelection() {
     m_model->VariantSelectionChanged(rows, ctrl);
     fillList();
     fillTree();
+    setViewVisibility();
     showCount();
 }
 

@@ -184,6 +184,27 @@ TEST_F(SearchUi, ClickingOneVariantLeavesOnlyItsResults) {
     EXPECT_TRUE(w.window->GetCurrentFrame()->highlightwordslist().contains(u"КСИЛОФОН"_s));
 }
 
+TEST_F(SearchUi, AVariantPickedAfterAnotherPanelChangedTheGroupingShowsItsResults) {
+    QTest::mouseClick(frame->btVariants, Qt::LeftButton);
+    search(u"ксилофон"_s);
+    ASSERT_TRUE(frame->lbResults->isVisible());
+    ASSERT_EQ(frame->lbVariants->count(), 2);
+
+    ui->acNewSearchWindow->trigger();
+    ASSERT_EQ(ui->srchforms.size(), 1);
+    QTest::mouseClick(ui->srchforms.front()->frame->btGrouping, Qt::LeftButton);  // the setting is shared
+
+    QListWidgetItem* row = frame->lbVariants->item(1);
+    QTest::mouseClick(frame->lbVariants->viewport(), Qt::LeftButton, {},
+                      frame->lbVariants->visualItemRect(row).center());
+    EXPECT_EQ(frame->lbCount->text(), u"Найдено (1/3)"_s);
+    ASSERT_TRUE(frame->tvResults->isVisible()) << "the view that was filled is the one shown";
+    EXPECT_FALSE(frame->lbResults->isVisible());
+    EXPECT_TRUE(frame->btGrouping->isChecked());
+    ASSERT_EQ(frame->tvResults->topLevelItemCount(), 1);
+    EXPECT_EQ(frame->tvResults->topLevelItem(0)->childCount(), 1);
+}
+
 TEST_F(SearchUi, DotOnAGroupNodeRemovesItsResultsAndDeleteARow) {
     search(u"ксилофон"_s);
     ASSERT_EQ(frame->lbResults->count(), 3);
