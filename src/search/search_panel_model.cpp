@@ -96,6 +96,7 @@ TSearchOutcome TSearchPanelModel::DoSearch() {
 
     locdata.ExecuteSearchOverContent();
     rebuildView();
+    if (onProgress) onProgress(50);
 
     // Article views highlight the any-words and the phrase too.
     locdata.SearchAllWordsList += locdata.SearchAnyWordsList;
@@ -106,6 +107,7 @@ TSearchOutcome TSearchPanelModel::DoSearch() {
         locdata.GetIDWords(locdata.SearchAllWordsList);
         locdata.ConstructWordVarList();
         rebuildVariantRows();
+        if (onProgress) onProgress(70);
     }
 
     briefInfo = locdata.GetBriefInformationAboutSearch();

@@ -46,6 +46,9 @@ public:
 
     // The clock of the history lines; tests fix it.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Told how far a search has got (50 after the results, 70 after the
+    // variants), so that a progress bar can show it.
+    std::function<void(int percent)> onProgress;
 
     // --- controls ---
     QString edSimpleSearch;

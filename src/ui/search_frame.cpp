@@ -54,6 +54,7 @@ TfrSearchFrame::TfrSearchFrame(TSearchUi& ui, bool inSearchWindow, QWidget* pare
     m_model = std::make_unique<TSearchPanelModel>(*s.corpus, s.params, ui.advancedState, s.srch_history, &s.WordIndex,
                                                   s.morphology.get(), inSearchWindow);
     m_model->locdata.captionParname = ProceedParname;
+    m_model->onProgress = [this](int percent) { progress(QStringLiteral("Выполняется поиск ..."), percent); };
     ShowMessage = [this](const QString& m) { QMessageBox::information(this, QStringLiteral("Внимание"), m); };
     buildUi();
     ShowModel();
@@ -533,6 +534,10 @@ void TfrSearchFrame::progress(const QString& text, int value) {
     lbProgress->setText(text);
     pbProgress->setValue(value);
     pnProgress->show();
+    // The search runs without returning to the event loop: lay out and paint
+    // the strip now, or it would never be seen.
+    if (layout()) layout()->activate();
+    pnProgress->repaint();
 }
 
 void TfrSearchFrame::endProgress() { pnProgress->hide(); }

@@ -310,6 +310,25 @@ TEST_F(PanelVariants, OneVariantPickedWithoutCtrlLeavesOnlyItsResults) {
     EXPECT_EQ(p.countLabel, u8s("Найдено (4/5)"));
 }
 
+TEST_F(PanelVariants, ProgressIsReportedAfterTheResultsAndAfterTheVariants) {
+    TSearchPanelModel& p = panel();
+    QList<int> steps;
+    p.onProgress = [&](int percent) { steps << percent; };
+    p.edSimpleSearch = u8s("огонь");
+    p.SimpleSearch();
+    EXPECT_EQ(steps, (QList<int>{50})) << "no variants were built";
+
+    steps.clear();
+    p.variantsPanelVisible = true;
+    p.SimpleSearch();
+    EXPECT_EQ(steps, (QList<int>{50, 70}));
+
+    steps.clear();
+    p.edSimpleSearch.clear();
+    p.SimpleSearch();
+    EXPECT_TRUE(steps.isEmpty()) << "a query without words does not search";
+}
+
 TEST_F(PanelVariants, WithCtrlRowsNotYetShownStillCount) {
     TSearchPanelModel& p = panel();
     p.variantsPanelVisible = true;
