@@ -200,6 +200,8 @@ void TfrSearchFrame::buildUi() {
 
     lbResults = new QListWidget(this);
     lbResults->setObjectName(QStringLiteral("lbResults"));
+    // Tens of thousands of rows: one height for all spares measuring each.
+    lbResults->setUniformItemSizes(true);
     lbResults->installEventFilter(this);
     connect(lbResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         // Alt held is the start of a drag, not a click.
@@ -210,6 +212,7 @@ void TfrSearchFrame::buildUi() {
     tvResults = new QTreeWidget(this);
     tvResults->setObjectName(QStringLiteral("tvResults"));
     tvResults->setHeaderHidden(true);
+    tvResults->setUniformRowHeights(true);
     tvResults->setColumnCount(1);
     tvResults->installEventFilter(this);
     connect(tvResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
