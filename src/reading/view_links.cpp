@@ -36,15 +36,19 @@ bool tryNumbered(const QString& url, const NumberedMarker& m, TViewLink& out) {
     return true;
 }
 
+// Both kinds of view open web addresses in the system's browser.
+bool tryExternal(const QString& url, TViewLink& out) {
+    if (!url.startsWith(u"http")) return false;
+    out.kind = TViewLinkKind::External;
+    out.text = url;
+    return true;
+}
+
 }  // namespace
 
 TViewLink ParseMainViewLink(const QString& url) {
     TViewLink link;
-    if (url.startsWith(u"http")) {
-        link.kind = TViewLinkKind::External;
-        link.text = url;
-        return link;
-    }
+    if (tryExternal(url, link)) return link;
     if (tryNumbered(url, {u"[artidx:", TViewLinkKind::ArtIdx}, link)) return link;
     if (tryNumbered(url, {u"[showres:", TViewLinkKind::ShowRes}, link)) return link;
     if (const QString t = markerArgument(url, u"[srchtxt:"); !t.isNull()) {
@@ -74,11 +78,7 @@ TViewLink ParseMainViewLink(const QString& url) {
 
 TViewLink ParseSectionViewLink(const QString& url) {
     TViewLink link;
-    if (url.startsWith(u"http")) {
-        link.kind = TViewLinkKind::External;
-        link.text = url;
-        return link;
-    }
+    if (tryExternal(url, link)) return link;
     if (tryNumbered(url, {u"[artid:", TViewLinkKind::ArtId}, link)) return link;
     tryNumbered(url, {u"[editbmk:", TViewLinkKind::EditBmk}, link);
     return link;
