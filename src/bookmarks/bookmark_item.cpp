@@ -1,6 +1,6 @@
 #include "bookmarks/bookmark_item.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 
 #include <QDateTime>
 

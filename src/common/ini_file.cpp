@@ -34,7 +34,7 @@ bool sameName(const QString& a, const QString& b) {
 
 }  // namespace
 
-bool parseDelphiInt(QStringView text, int& out) {
+bool parseIniInt(QStringView text, int& out) {
     QStringView t = text.trimmed();
     bool neg = false;
     if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
@@ -138,7 +138,7 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     const Line* l = find(section, key);
     if (!l) return def;
     int v = 0;
-    return parseDelphiInt(unquote(l->value), v) ? v : def;
+    return parseIniInt(unquote(l->value), v) ? v : def;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {

@@ -61,14 +61,15 @@ private:
     std::vector<Section> m_sections;
 };
 
-// Delphi's comma text of a string list: items separated by commas, an item
+// A string list as one settings value: items separated by commas, an item
 // with a blank, comma or double quote written in double quotes (inner quotes
-// doubled). Reading also splits unquoted items at blanks, as Delphi does.
+// doubled). Reading also splits unquoted items at blanks, as the settings
+// files written so far expect.
 QString toCommaText(const QStringList& items);
 QStringList fromCommaText(const QString& text);
 
 // Decimal, "$hex" or "0xhex" integer, with an optional sign; false when the
 // text is not one or does not fit 32 bits.
-bool parseDelphiInt(QStringView text, int& out);
+bool parseIniInt(QStringView text, int& out);
 
 }  // namespace velmar

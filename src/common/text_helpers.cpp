@@ -1,6 +1,6 @@
 #include "common/text_helpers.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/errors.h"
 
 namespace velmar {

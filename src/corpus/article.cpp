@@ -1,6 +1,6 @@
 #include "corpus/article.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
@@ -212,8 +212,8 @@ bool TZvSearchArticle::AddLink(TCorpus& corpus, std::unique_ptr<TArticleLink> ln
     }
     TZvSearchArticle* other = corpus.GetArticleByID(lnk->art_id);
     if (!other) {
-        // The original would dereference nothing here; a link to an article
-        // that is not loaded cannot get its mirror, so it is refused.
+        // A link to an article that is not loaded cannot get its mirror, so it
+        // is refused.
         corpus.showMessage(QStringLiteral("Действие отменено. Статья %1 не найдена.").arg(lnk->art_id));
         return false;
     }
@@ -357,6 +357,13 @@ void TZvSearchArticle::SetDupeForID(TCorpus& corpus, const QString& dupid, const
     for (qsizetype i = 0; i < duplicateIDs.size() && i < duplicateMarks.size(); ++i)
         if (duplicateIDs[i] == dupid) duplicateMarks[i] = dupval;
     corpus.UpdateXMLToDB(*this);
+}
+
+QString ProceedParname(const QString& parname) {
+    const qsizetype dot = parname.indexOf(u'.');
+    if (dot >= 0 && parname.count(u'.') == 1) return parname.mid(dot + 1);
+    if (parname.startsWith(QStringLiteral("Ч."))) return parname.mid(2);
+    return parname;
 }
 
 QString ArticleDisplayName(const TZvSearchArticle& a) {

@@ -72,7 +72,7 @@ public:
     void ClearDuplicates();
     void SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval);
 
-    // --- fields, in the order of the original record ---
+    // --- fields, in the order of the cache record ---
     qint32 Fid = 0;
     bool needFqryToFree = false;
     bool FConnected = false;
@@ -132,6 +132,10 @@ public:
     qint16 SavedVersion = kVersion;
     bool HasJO = false;
 };
+
+// The part of an article's title that names it within its book: after its
+// only ".", or without a leading "Ч.".
+QString ProceedParname(const QString& parname);
 
 // The display name of an article in its book's lists: id_par, or linktoscan
 // when that is empty.

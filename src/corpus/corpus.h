@@ -17,9 +17,9 @@ namespace velmar {
 class TEditorialDatabase;
 
 // The corpus of one program folder: the catalogue of groups and books, every
-// loaded article, the index articles and the link types. Everything that the
-// original program kept in globals lives here, under the same names, so that
-// tests can build several independent corpora.
+// loaded article, the index articles and the link types. They are members of
+// one object rather than globals so that tests can build several independent
+// corpora.
 class TCorpus {
 public:
     explicit TCorpus(const QString& programFolder);

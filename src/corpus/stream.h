@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 
 #include <QByteArray>
 #include <QString>

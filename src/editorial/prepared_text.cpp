@@ -1,6 +1,6 @@
 #include "editorial/prepared_text.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/text_file.h"
 #include "corpus/corpus.h"
 

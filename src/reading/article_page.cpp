@@ -1,7 +1,7 @@
 #include "reading/article_page.h"
 
-#include "shell/color2html.h"
-#include "shell/parameters.h"
+#include "settings/color2html.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

@@ -4,7 +4,7 @@
 #include "reading/letter_box.h"
 #include "reading/wiki_address.h"
 #include "reading/wiki_link.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

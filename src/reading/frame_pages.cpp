@@ -1,11 +1,11 @@
 #include "reading/frame_pages.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/text_helpers.h"
 #include "reading/article_page.h"
 #include "reading/section_text.h"
-#include "shell/color2html.h"
-#include "shell/parameters.h"
+#include "settings/color2html.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

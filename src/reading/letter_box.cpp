@@ -3,7 +3,7 @@
 #include "common/errors.h"
 #include "common/text_helpers.h"
 #include "corpus/article.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

@@ -4,13 +4,6 @@
 
 namespace velmar {
 
-QString ProceedParname(const QString& parname) {
-    const qsizetype dot = parname.indexOf(u'.');
-    if (dot >= 0 && parname.count(u'.') == 1) return parname.mid(dot + 1);
-    if (parname.startsWith(QStringLiteral("Ч."))) return parname.mid(2);
-    return parname;
-}
-
 QString removebraces(const QString& s) {
     QString r = s;
     for (;;) {

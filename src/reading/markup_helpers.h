@@ -6,10 +6,6 @@
 
 namespace velmar {
 
-// The part of an article's title that names it within its book: after its
-// only ".", or without a leading "Ч.".
-QString ProceedParname(const QString& parname);
-
 // Deletes every "[" … "]" run; a "[" without "]" after it stays, with the rest.
 QString removebraces(const QString& s);
 

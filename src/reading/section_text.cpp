@@ -3,7 +3,7 @@
 #include "corpus/corpus.h"
 #include "reading/wiki_address.h"
 #include "reading/wiki_link.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

@@ -1,6 +1,6 @@
 #include "reading/wiki_address.h"
 
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

@@ -14,8 +14,7 @@ namespace velmar {
 
 TLocalData::TLocalData(TCorpus& corpus, const TZvParameters& params, const TWordsIndex* WordIndex,
                        const TphpMorphy* phm)
-    : captionParname([](const QString& p) { return p; }),
-      m_corpus(corpus),
+    : m_corpus(corpus),
       m_params(params),
       m_index(WordIndex),
       m_phm(phm) {}
@@ -191,7 +190,7 @@ QString TLocalData::captionFor(const TZvSearchArticle& a) const {
     const QString bookname = book ? book->bookname : QString();
     if (a.newpname.isEmpty()) return bookname;
     QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
-                                      : captionParname(a.parname);
+                                      : ProceedParname(a.parname);
     if (a.id_book == 1) par = a.newpname;
     return bookname + QStringLiteral(", ") + par;
 }

@@ -31,10 +31,6 @@ public:
     TLocalData(TCorpus& corpus, const TZvParameters& params, const TWordsIndex* WordIndex = nullptr,
                const TphpMorphy* phm = nullptr);
 
-    // The paragraph name shown in captions (ProceedParname of the reading
-    // library, which sits above this one); the name as stored by default.
-    std::function<QString(const QString&)> captionParname;
-
     // --- query ---
     void SetAllWordsSrch(const QString& value);
     void SetAnyWords(const QString& value);

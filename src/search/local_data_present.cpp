@@ -5,7 +5,7 @@
 #include "common/errors.h"
 #include "common/text_helpers.h"
 #include "corpus/corpus.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "search/search_panel_model.h"
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "corpus/corpus.h"
 #include "search/tokenizer.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "shell/backup_copies.h"
 
 #include "common/text_helpers.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/text_file.h"
 #include "shell/backup_copies.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "shell/session.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "shell/layout_settings.h"
 
 #include "common/ini_file.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 namespace velmar {
 

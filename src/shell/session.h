@@ -7,7 +7,7 @@
 #include "search/morphology.h"
 #include "search/word_index.h"
 #include "shell/layout_settings.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QStringList>
 

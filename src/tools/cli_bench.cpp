@@ -4,7 +4,7 @@
 #include "editorial/corpus_import.h"
 #include "reading/article_page.h"
 #include "search/morph_compiler.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "search/morphology.h"
 #include "search/local_data.h"
 #include "search/reindex.h"

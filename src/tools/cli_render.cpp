@@ -1,6 +1,6 @@
 // velmar-cli render: an article page as the article view loads it.
 #include "reading/article_page.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "tools/cli_common.h"
 
 #include <QFileInfo>

@@ -1,11 +1,10 @@
 // velmar-cli search: the search engine over a home's corpus, run the way the
 // search panel runs it.
 #include "common/errors.h"
-#include "reading/markup_helpers.h"
 #include "search/local_data.h"
 #include "search/morphology.h"
 #include "search/word_index.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "tools/cli_common.h"
 
 #include <QFileInfo>
@@ -150,7 +149,6 @@ int runSearchQuery(const Invocation& inv) {
     if (withIndex) index.LoadIndexFromDir(corpus->folders.idx());
 
     TLocalData ld(*corpus, params, withIndex ? &index : nullptr, phm.get());
-    ld.captionParname = ProceedParname;
     if (!o.load.isEmpty()) {
         ld.LoadFromFile(o.load);
     } else {

@@ -2,7 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text_helpers.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

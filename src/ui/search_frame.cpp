@@ -3,7 +3,6 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "corpus/corpus.h"
-#include "reading/markup_helpers.h"
 #include "search/search_panel_excerpts.h"
 #include "shell/session.h"
 #include "ui/advanced_search_dialog.h"
@@ -53,7 +52,6 @@ TfrSearchFrame::TfrSearchFrame(TSearchUi& ui, bool inSearchWindow, QWidget* pare
     TSession& s = ui.session;
     m_model = std::make_unique<TSearchPanelModel>(*s.corpus, s.params, ui.advancedState, s.srch_history, &s.WordIndex,
                                                   s.morphology.get(), inSearchWindow);
-    m_model->locdata.captionParname = ProceedParname;
     m_model->onProgress = [this](int percent) { progress(QStringLiteral("Выполняется поиск ..."), percent); };
     ShowMessage = [this](const QString& m) { QMessageBox::information(this, QStringLiteral("Внимание"), m); };
     buildUi();

@@ -1,7 +1,7 @@
 #include "ui/shloka_frame.h"
 
 #include "common/cp1251.h"
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"

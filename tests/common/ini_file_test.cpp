@@ -92,7 +92,7 @@ TEST(IniRead, Integers) {
         {u"42", 42, "decimal"},
         {u" -7 ", -7, "negative with blanks"},
         {u"+5", 5, "plus sign"},
-        {u"$1F", 31, "Delphi hex"},
+        {u"$1F", 31, "dollar hex"},
         {u"0x1f", 31, "C hex"},
         {u"$FFFFFFFF", -1, "hex bit pattern"},
         {u"-$10", -16, "negative hex"},
@@ -114,7 +114,7 @@ TEST(IniRead, Integers) {
         const TIniFile ini = iniOf(u"[Main]\r\nk="_s + QString::fromUtf16(c.value) + u"\r\n"_s);
         EXPECT_EQ(ini.ReadInteger(S, u"k"_s, 999), c.expected);
         int out = 999;
-        EXPECT_EQ(parseDelphiInt(QString::fromUtf16(c.value).remove(u'"'), out), c.expected != 999);
+        EXPECT_EQ(parseIniInt(QString::fromUtf16(c.value).remove(u'"'), out), c.expected != 999);
     }
     EXPECT_EQ(TIniFile().ReadInteger(S, u"missing"_s, 5), 5);
 }

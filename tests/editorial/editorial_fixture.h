@@ -3,7 +3,7 @@
 // Prepared-text corpora written by the tests, homes imported from them, and
 // byte-level snapshots of folders to show what an import changed.
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/errors.h"
 #include "common/qstring_printer.h"
 #include "common/text_file.h"

@@ -1,5 +1,6 @@
 // Small text helpers of the reading code.
 
+#include "corpus/article.h"
 #include "reading/markup_helpers.h"
 #include "reading/section_text.h"
 

@@ -6,7 +6,7 @@
 #include "common/cp1251.h"
 #include "common/qstring_printer.h"
 #include "corpus/home_folders.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "corpus/corpus.h"
 #include "corpus/home_fixture.h"
 #include "reading/render_context.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <gtest/gtest.h>
 

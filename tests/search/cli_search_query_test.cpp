@@ -2,7 +2,7 @@
 #include "common/qstring_printer.h"
 #include "corpus/corpus.h"
 #include "search/local_data.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // A corpus built in memory for the search engine tests: a few books of the
 // groups that matter and articles with the fields the engine reads.
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "common/qstring_printer.h"
 #include "corpus/corpus.h"
 #include "search/local_data.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include <QTemporaryDir>
 

@@ -154,14 +154,18 @@ TEST_F(Engine, Captions) {
     TZvSearchArticle& a23 = c.addArticle(23, 2, "огонь");
     a23.newpname = u8s("x");
     a23.parname = u8s("Ч.2");
+    c.addBook(3, "Сердце", 1, 3);
+    TZvSearchArticle& a24 = c.addArticle(24, 3, "огонь");
+    a24.newpname = u8s("x");
+    a24.parname = u8s("Ч.7");
     TLocalData ld(c.corpus, c.params);
-    ld.captionParname = [](const QString& p) { return p.mid(2); };
-    runSearch(ld, c.corpus, {.all = "огонь", .books = {1, 6, 71, 2}});
+    runSearch(ld, c.corpus, {.all = "огонь", .books = {1, 3, 6, 71, 2}});
     EXPECT_EQ(ld.GetItemById(20)->tolistbox, u8s("Учение, Гл. 1")) << "book 1 shows newpname";
     EXPECT_EQ(ld.GetItemById(10)->tolistbox, u8s("Учение")) << "group 1 without newpname";
     EXPECT_EQ(ld.GetItemById(21)->tolistbox, u8s("Хра, Стих 5")) << "group 6";
     EXPECT_EQ(ld.GetItemById(22)->tolistbox, u8s("Остаток")) << "books 71, 72 drop 15 characters";
     EXPECT_EQ(ld.GetItemById(23)->tolistbox, u8s("Статья 23")) << "other groups: the wiki title";
+    EXPECT_EQ(ld.GetItemById(24)->tolistbox, u8s("Сердце, 7")) << "group 1: the paragraph name within its book";
     EXPECT_EQ(ld.GetItemById(99), nullptr);
 }
 

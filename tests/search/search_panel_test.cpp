@@ -3,7 +3,7 @@
 // the variants, the excerpt page, search-window placement, the index tab and
 // the saved search.
 
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 #include "search/engine_fixture.h"
 #include "search/search_fixture.h"
 #include "search/search_panel_excerpts.h"

@@ -3,7 +3,7 @@
 #include "common/qstring_printer.h"
 #include "corpus/home_fixture.h"
 #include "shell/copy_link.h"
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "shell/version_info.h"

@@ -1,6 +1,6 @@
 // The settings dialog "Параметры" and the small dialogs beside it.
 
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
 #include "ui/link_label.h"

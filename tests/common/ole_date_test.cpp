@@ -1,4 +1,4 @@
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 
 #include "common/qstring_printer.h"
 
@@ -41,7 +41,7 @@ const KnownCase kKnown[] = {
     {2958465.0 + 86399999.0 / kMsPerDay, wall(9999, 12, 31, 23, 59, 59, 999), "last millisecond"},
 };
 
-TEST(DelphiDateTime, KnownValuesBothWays) {
+TEST(OleDate, KnownValuesBothWays) {
     for (const KnownCase& c : kKnown) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(DateTimeToQDateTime(c.value), c.when);
@@ -50,12 +50,12 @@ TEST(DelphiDateTime, KnownValuesBothWays) {
     }
 }
 
-TEST(DelphiDateTime, MinusHalfIsNoonOfDayZero) {
+TEST(OleDate, MinusHalfIsNoonOfDayZero) {
     // The whole part of -0.5 is day zero; its fraction is still forward.
     EXPECT_EQ(DateTimeToQDateTime(-0.5), wall(1899, 12, 30, 12));
 }
 
-TEST(DelphiDateTime, ExactToTheMillisecondOverTheWholeRange) {
+TEST(OleDate, ExactToTheMillisecondOverTheWholeRange) {
     std::mt19937_64 rng(20260101);
     std::uniform_int_distribution<qint64> dayDist(-693593, 2958465);
     std::uniform_int_distribution<qint64> msDist(0, kMsPerDay - 1);
@@ -74,7 +74,7 @@ TEST(DelphiDateTime, ExactToTheMillisecondOverTheWholeRange) {
     }
 }
 
-TEST(DelphiDateTime, RoundingToTheNextMidnightMovesForward) {
+TEST(OleDate, RoundingToTheNextMidnightMovesForward) {
     // A fraction a hair below one day is the next midnight once rounded to
     // the millisecond, on either side of day zero.
     const KnownCase cases[] = {
@@ -90,7 +90,7 @@ TEST(DelphiDateTime, RoundingToTheNextMidnightMovesForward) {
     }
 }
 
-TEST(DelphiDateTime, OutOfRangeValuesAreInvalid) {
+TEST(OleDate, OutOfRangeValuesAreInvalid) {
     struct Case {
         TDateTime value;
         const char* label;
@@ -113,20 +113,20 @@ TEST(DelphiDateTime, OutOfRangeValuesAreInvalid) {
     }
 }
 
-TEST(DelphiDateTime, ZonedInputIsTakenAsWallTime) {
+TEST(OleDate, ZonedInputIsTakenAsWallTime) {
     const QDateTime plus3(QDate(2000, 1, 1), QTime(12, 0), QTimeZone(3 * 3600));
     const QDateTime local(QDate(2000, 1, 1), QTime(12, 0), Qt::LocalTime);
     EXPECT_DOUBLE_EQ(QDateTimeToDateTime(plus3), 36526.5);
     EXPECT_DOUBLE_EQ(QDateTimeToDateTime(local), 36526.5);
 }
 
-TEST(DelphiDateTime, DateToDateTime) {
+TEST(OleDate, DateToDateTime) {
     EXPECT_DOUBLE_EQ(DateToDateTime(QDate(2000, 1, 1)), 36526.0);
     EXPECT_DOUBLE_EQ(DateToDateTime(QDate(1899, 12, 29)), -1.0);
     EXPECT_DOUBLE_EQ(DateToDateTime(QDate()), 0.0);
 }
 
-TEST(DelphiDateTime, TextForms) {
+TEST(OleDate, TextForms) {
     struct Case {
         TDateTime value;
         const char16_t* date;

@@ -1,4 +1,4 @@
-#include "shell/color2html.h"
+#include "settings/color2html.h"
 
 #include "common/qstring_printer.h"
 

@@ -1,4 +1,4 @@
-#include "shell/parameters.h"
+#include "settings/parameters.h"
 
 #include "common/ini_file.h"
 #include "common/qstring_printer.h"

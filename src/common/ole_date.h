@@ -6,9 +6,9 @@
 
 namespace velmar {
 
-// A date-time as the stored files keep it: days since 30 December 1899, the
-// fraction being the time of day (for days before that date the fraction is
-// still counted forward from midnight, as the original format does).
+// A date-time as the stored files keep it, the OLE Automation date: days since
+// 30 December 1899, the fraction being the time of day (for days before that date the fraction is
+// still counted forward from midnight, as the stored files count it).
 using TDateTime = double;
 
 // Naive wall-clock conversion, exact to the millisecond. The result carries

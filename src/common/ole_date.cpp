@@ -1,4 +1,4 @@
-#include "common/delphi_datetime.h"
+#include "common/ole_date.h"
 
 #include <QRegularExpression>
 
