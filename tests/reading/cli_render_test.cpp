@@ -1,29 +1,31 @@
-// velmar-cli render, run as a user runs it, on the sample home.
+// velmar-cli render, run as a user runs it, on a copy of the sample home.
 
 #include "common/qstring_printer.h"
+#include "support/test_home.h"
 
-#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CliRun {
+struct Rendered {
     int exitCode = -1;
     QString out, err;
 };
 
-CliRun render(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VELMAR_CLI_PATH),
-            QStringList{u"--home"_s, qEnvironmentVariable("VELMAR_TEST_DATA") + u"/home"_s, u"render"_s} + args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+// Renders on a copy of the sample home, which the command must not change.
+Rendered render(const QStringList& args) {
+    QTemporaryDir tmp;
+    const QString home = tmp.path() + u"/home"_s;
+    if (!velmar::test::copySampleHome(home)) return {};
+    const velmar::test::CliRun r = velmar::test::runCli(QStringList{u"--home"_s, home, u"render"_s} + args);
+    return {r.exitCode, r.text(), r.err};
 }
 
 TEST(CliRender, PrintsThePageWithHitsAndReportsThem) {
-    const CliRun r = render({u"1"_s, u"--highlight"_s, u"свет"_s, u"[утро]"_s, u"--links"_s, u"0"_s});
+    const Rendered r = render({u"1"_s, u"--highlight"_s, u"свет"_s, u"[утро]"_s, u"--links"_s, u"0"_s});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"_s));
     EXPECT_TRUE(r.out.contains(u"<body><a href='http://127.0.0.1:8080/index.php?title=Книга_Света,_1'>"_s));
@@ -45,7 +47,7 @@ TEST(CliRender, RefusesBadInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const CliRun r = render(c.args);
+        const Rendered r = render(c.args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.out.isEmpty());
     }

@@ -1,8 +1,9 @@
-// velmar-cli search as a user runs it, on the sample home.
+// velmar-cli search as a user runs it, on a copy of the sample home.
 #include "common/qstring_printer.h"
 #include "corpus/corpus.h"
 #include "search/local_data.h"
 #include "settings/parameters.h"
+#include "support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,21 @@ struct CliRun {
     QString err;
 };
 
-QString sampleHome() { return qEnvironmentVariable("VELMAR_TEST_DATA") + u"/home"_s; }
+// One copy of the sample home for the queries of this file; the checked-in
+// home itself is never run against.
+QString sampleHome() {
+    static QTemporaryDir tmp;
+    static const QString home = [] {
+        const QString h = tmp.path() + u"/home"_s;
+        if (!velmar::test::copySampleHome(h)) ADD_FAILURE() << "the sample home could not be copied";
+        return h;
+    }();
+    return home;
+}
 
 CliRun cli(const QString& home, const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VELMAR_CLI_PATH), QStringList{u"--home"_s, home} + args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    const velmar::test::CliRun r = velmar::test::runCli(QStringList{u"--home"_s, home} + args);
+    return {r.exitCode, r.text(), r.err};
 }
 
 CliRun search(const QStringList& args) { return cli(sampleHome(), QStringList{u"search"_s} + args); }
@@ -89,12 +98,7 @@ TEST(CliSearch, JsonAndSavedSearch) {
 TEST(CliSearch, SavedSearchCarriesTheVariantsOfAnIndexedHome) {
     QTemporaryDir tmp;
     const QString home = tmp.filePath(u"home"_s);
-    for (QDirIterator it(sampleHome(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString src = it.next();
-        const QString dst = home + src.mid(sampleHome().size());
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        ASSERT_TRUE(QFile::copy(src, dst));
-    }
+    ASSERT_TRUE(velmar::test::copySampleHome(home));
     ASSERT_EQ(cli(home, {u"reindex"_s}).exitCode, 0);
     const QString file = tmp.filePath(u"s.dat"_s);
     const CliRun r = cli(home, {u"search"_s, u"--all"_s, u8("весн"), u"--save"_s, file});

@@ -1,5 +1,6 @@
 // velmar-cli as a user runs it: a separate process on a copy of the sample home.
 #include "common/text_file.h"
+#include "support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +15,17 @@
 #include <QTemporaryDir>
 
 using namespace velmar;
+using velmar::test::CliRun;
+using velmar::test::runCli;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMAR_CLI_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
-
-void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + u'/' + QDir(from).relativeFilePath(src);
-        QDir().mkpath(QFileInfo(dst).absolutePath());
-        ASSERT_TRUE(QFile::copy(src, dst)) << dst.toStdString();
-    }
-}
 
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         home = tmp.path() + QStringLiteral("/home");
-        copyTree(qEnvironmentVariable("VELMAR_TEST_DATA") + QStringLiteral("/home"), home);
+        ASSERT_TRUE(test::copySampleHome(home));
     }
     QTemporaryDir tmp;
     QString home;

@@ -53,7 +53,7 @@ TEST(Program, WrongArgumentsAreRefused) {
 TEST(Program, OpensScreenshotsAndShutsDownSavingTheTabs) {
     QTemporaryDir dir;
     const QString home = dir.path() + QStringLiteral("/home");
-    velmar::test::copyFolder(qEnvironmentVariable("VELMAR_TEST_DATA") + QStringLiteral("/home"), home);
+    ASSERT_TRUE(velmar::test::copySampleHome(home));
     const QString shot = dir.path() + QStringLiteral("/shot.png");
     const ProgramRun r = runProgram({QStringLiteral("--home"), home, QStringLiteral("--open"), QStringLiteral("16"),
                               QStringLiteral("--screenshot"), shot, QStringLiteral("--quit"),

@@ -4,6 +4,7 @@
 // and the main window over that session; restart() shuts the window down the
 // normal way and builds a new session and window on the same folder.
 
+#include "support/test_home.h"
 #include "common/ini_file.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
@@ -21,25 +22,11 @@
 
 namespace velmar::test {
 
-inline void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + u'/' + QDir(from).relativeFilePath(src);
-        if (it.fileInfo().isDir())
-            QDir().mkpath(dst);
-        else
-            QFile::copy(src, dst);
-    }
-}
-
 class WindowFixture {
 public:
     // settings: "key=value" lines of section [Main] written before the start.
     explicit WindowFixture(const QStringList& settings = {}) {
-        const QString sample = qEnvironmentVariable("VELMAR_TEST_DATA") + QStringLiteral("/home");
-        copyFolder(sample, m_dir.path());
+        EXPECT_TRUE(copySampleHome(m_dir.path()));
         if (!settings.isEmpty()) {
             QFile f(home() + QStringLiteral("settings.ini"));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
