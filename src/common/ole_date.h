@@ -31,7 +31,7 @@ QString DateTimeToStr(TDateTime value, bool alwaysTime = false);
 QString DateTimeToStrExact(TDateTime value);
 
 // Parses "d.M.y" with an optional " H:mm", " H:mm:ss" or " H:mm:ss.zzz" after it. A year of
-// one or two digits is placed in the hundred years that end fifty years after
+// one or two digits is placed in the hundred years that start fifty years before
 // currentYear (0 means this year). Returns false for anything else.
 bool TryStrToDateTime(const QString& text, TDateTime& out, int currentYear = 0);
 

@@ -58,11 +58,6 @@ void LoadHistories(TSession& session) {
     session.historiesLoaded = true;
 }
 
-void SaveHistories(const TSession& session) {
-    saveStringList(session.art_history, session.historyFile());
-    saveStringList(session.srch_history, session.searchHistoryFile());
-}
-
 QStringList StartSession(TSession& session, const TStartOptions& options) {
     const THomeFolders& f = session.folders;
     QStringList problems;

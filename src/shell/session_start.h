@@ -53,10 +53,9 @@ QStringList StartSession(TSession& session, const TStartOptions& options = {});
 // The path of the start-up copy made at `when` (reservedata/).
 QString StartupCopyPath(const TSession& session, const QDateTime& when);
 
-// Loads / saves the two histories (Windows-1251, CR LF; missing files give
-// empty lists).
+// Loads the two histories (Windows-1251, CR LF; missing files give empty
+// lists). SaveSessionFiles writes them back, and only when they were read.
 void LoadHistories(TSession& session);
-void SaveHistories(const TSession& session);
 
 // Writes settings.ini at shutdown, atomically and once: the parameters, then
 // the layout keys, over the file's current content (keys the program does

@@ -217,10 +217,26 @@ TEST(TryStrToDateTime, ReadsBackWhatDateTimeToStrWrites) {
 }
 
 TEST(TryStrToDateTime, ZeroMeansThisYearForTheWindow) {
-    const int year = QDate::currentDate().year();
-    TDateTime v = 0;
-    ASSERT_TRUE(TryStrToDateTime(u"1.1.%1"_s.arg(year % 100, 2, 10, QLatin1Char('0')), v));
-    EXPECT_EQ(DateTimeToQDateTime(v).date().year(), year);
+    // The window's last year is this year + 49, the year after it falls a
+    // century back. The year is read before and after the calls; a run that
+    // crosses New Year's midnight tries again.
+    auto parsedYear = [](int year) {
+        TDateTime v = 0;
+        EXPECT_TRUE(TryStrToDateTime(u"1.1.%1"_s.arg(year % 100, 2, 10, QLatin1Char('0')), v));
+        return DateTimeToQDateTime(v).date().year();
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int year = QDate::currentDate().year();
+        const int last = parsedYear(year + 49);
+        const int past = parsedYear(year + 50);
+        const int same = parsedYear(year);
+        if (QDate::currentDate().year() != year) continue;
+        EXPECT_EQ(last, year + 49);
+        EXPECT_EQ(past, year - 50);
+        EXPECT_EQ(same, year);
+        return;
+    }
+    FAIL() << "the year kept changing";
 }
 
 }  // namespace

@@ -208,10 +208,7 @@ TEST(ArticleRecordRead, DeeplyNestedSubRecordsDoNotExhaustTheStack) {
 
     TStream f(bytes);
     TZvSearchArticle a;
-    try {
-        a.ReadByte(f);
-    } catch (const EReadError&) {
-    }
+    EXPECT_THROW(a.ReadByte(f), EReadError) << "nesting this deep is damage, not a record";
 }
 
 TEST(ArticleCopy, CopyHoldsEveryStoredFieldAndNothingElse) {

@@ -289,7 +289,7 @@ TEST_F(Letters, TreeGroupsLettersByYearWithoutDateFirst) {
 TEST_F(Engine, TreeDropsTheBookNameFromCaptionsOfBooks42To44) {
     c.addBook(42, "Сборник", 1, 9);
     c.addBook(45, "Сборник", 1, 10);
-    for (auto [id, book, name] : {std::tuple{40, 42, "Гл. 1"}, std::tuple{41, 45, "Гл. 2"}}) {
+    for (auto [id, book, name] : {std::tuple{40, 42, "Глава 1"}, std::tuple{41, 45, "Глава 2"}}) {
         TZvSearchArticle& a = c.addArticle(id, book, "огонь");
         a.newpname = u8s("x");
         a.parname = u8s(name);
@@ -299,9 +299,9 @@ TEST_F(Engine, TreeDropsTheBookNameFromCaptionsOfBooks42To44) {
     const TSearchTree tree = ld.FillTreeViewBySearchResults();
     ASSERT_EQ(tree.size(), 2u);
     EXPECT_EQ(tree[0].caption, u8s("Сборник"));
-    EXPECT_EQ(tree[0].children[0].caption, u8s("Гл. 1"));
-    EXPECT_EQ(tree[1].children[0].caption, u8s("Сборник, Гл. 2"));
-    EXPECT_EQ(ld.PutSearchInListBox()[0].caption, u8s("Сборник, Гл. 1")) << "the list keeps the full caption";
+    EXPECT_EQ(tree[0].children[0].caption, u8s("Глава 1"));
+    EXPECT_EQ(tree[1].children[0].caption, u8s("Сборник, Глава 2"));
+    EXPECT_EQ(ld.PutSearchInListBox()[0].caption, u8s("Сборник, Глава 1")) << "the list keeps the full caption";
 }
 
 TEST_F(Engine, RemoveAndFindById) {

@@ -626,7 +626,8 @@ TEST_F(IndexTab, TheIndexForgetsAClosedTab) {
         EXPECT_EQ(index.view, &tab);
     }
     EXPECT_EQ(index.view, nullptr);
-    index.FillWWW();  // no view to show the page through
+    // With no view to show it through, the page is still built for the caller.
+    EXPECT_TRUE(index.FillWWW().contains(u8s("wrx:ОГОНЬ")));
 }
 
 TEST(SearchHelp, FileAndCaption) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,11 +55,27 @@ QHash<qint64, QString> firstNames() {
     return m;
 }
 
-TEST(Color2HTML, NameListIsSound) {
-    EXPECT_EQ(std::size(kNames), 140u);
-    EXPECT_TRUE(std::is_sorted(std::begin(kNames), std::end(kNames),
+TEST(Color2HTML, EveryNameItGivesIsAnHtmlNameOfThatColour) {
+    // The reference list itself: the 140 HTML names, sorted, each known to Qt.
+    ASSERT_EQ(std::size(kNames), 140u);
+    ASSERT_TRUE(std::is_sorted(std::begin(kNames), std::end(kNames),
                                [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }));
-    for (const char* n : kNames) EXPECT_TRUE(QColor(QString::fromLatin1(n)).isValid()) << n;
+    QSet<QString> names;
+    for (const char* n : kNames) names.insert(QString::fromLatin1(n));
+    // Every named colour comes back as a name of the list whose value is the
+    // colour's own, so the program's table holds no misspelt name or value.
+    QSet<QString> given;
+    for (const char* n : kNames) {
+        SCOPED_TRACE(n);
+        const QColor c(QString::fromLatin1(n));
+        ASSERT_TRUE(c.isValid());
+        const QString back = Color2HTML(windowsOrder(c));
+        EXPECT_TRUE(names.contains(back)) << back.toStdString();
+        EXPECT_EQ(QColor(back), c);
+        given.insert(back);
+    }
+    // 140 names, 138 values: aqua/cyan and fuchsia/magenta share theirs.
+    EXPECT_EQ(given.size(), 138);
 }
 
 TEST(Color2HTML, KnownValues) {
