@@ -631,8 +631,9 @@ TEST_F(IndexTab, TheIndexForgetsAClosedTab) {
 }
 
 TEST(SearchHelp, FileAndCaption) {
-    THomeFolders f{u"/home/reader/velmar/"_s};
-    EXPECT_EQ(SearchHelpFile(f), u"/home/reader/velmar/data/aboutsrch.htm"_s);
+    QTemporaryDir home;
+    THomeFolders f{normalizeFolder(home.path())};
+    EXPECT_EQ(SearchHelpFile(f), home.path() + u"/data/aboutsrch.htm"_s);
     EXPECT_EQ(SearchHelpCaption(), u8s("О поиске"));
 }
 

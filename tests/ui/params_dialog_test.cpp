@@ -264,12 +264,14 @@ TEST(ParamsDialog, SwatchesFontBackgroundAndFolderPickers) {
     d.SpeedButton1->click();
     EXPECT_EQ(d.LabeledEdit1->text(), dir.path());
 
+    QTemporaryDir homeDir;
+    const QString home = homeDir.path() + u'/';
     d.Edit1->setText(QStringLiteral("50"));
-    ASSERT_EQ(d.ReadFromForm(p, QStringLiteral("/home/")), QString());
+    ASSERT_EQ(d.ReadFromForm(p, home), QString());
     EXPECT_EQ(p.pathtoZaklsave, dir.path() + u'/');
     d.LabeledEdit1->setText(dir.path() + QStringLiteral("/нет"));
-    ASSERT_EQ(d.ReadFromForm(p, QStringLiteral("/home/")), QString());
-    EXPECT_EQ(p.pathtoZaklsave, QStringLiteral("/home/")) << "a missing folder falls back to the program folder";
+    ASSERT_EQ(d.ReadFromForm(p, home), QString());
+    EXPECT_EQ(p.pathtoZaklsave, home) << "a missing folder falls back to the program folder";
 }
 
 TEST(SmallDialogs, ThreeAnswerModes) {
