@@ -83,11 +83,28 @@ TEST_F(RenderTest, Headings) {
         {u"Текст\r\n== {{PrimText}} ==\r\n== Вторая ==\r\nх"_s, u"Текст\r\n== {{PrimText}} ==\r\n\r\nх"_s,
          "the notes heading stays, the next heading goes"},
         {u"== {{PrimText}} ==\r\nа"_s, u"== {{PrimText}} ==\r\nа"_s, "only the notes heading"},
+        {u"== Глава ==\r\n== Вторая ==\r\n=== Т ===\r\n==== Ч ====\r\n===== П =====\r\n====== Ш ======"_s,
+         u"\r\n<h2>Вторая</h2>\r\n<h3>Т</h3>\r\n<h4>Ч</h4>\r\n<h5>П</h5>\r\n<h6>Ш</h6>"_s,
+         "the headings after the first become HTML headings of their level"},
+        {u"== Глава ==\r\nа\r\n  ===  Слово Огня  === \r\nб\n=== [[#7#|Путь]] ===\n"_s,
+         u"\r\nа\r\n<h3>Слово Огня</h3>\r\nб\n<h3><a href=\"http://127.0.0.1:8080/index.php?title=Огненный_путь\">Путь</a>"
+         u"</h3>\n"_s,
+         "blanks around a heading, a bare LF, a link in a heading"},
+        {u"== Глава ==\r\n=== Б ==\r\n== В ===\r\n======= Семь =======\r\n====\r\n== ==\r\nа == Г == б"_s,
+         u"\r\n=== Б ==\r\n== В ===\r\n======= Семь =======\r\n====\r\n== ==\r\nа == Г == б"_s,
+         "unbalanced signs, more than six, no text, or text beside it: left as they are"},
+        {u"== Глава ==\r\nа\r\n== {{PrimText}} ==\r\nб\r\n=== Ещё ==="_s,
+         u"\r\nа\r\n== {{PrimText}} ==\r\nб\r\n<h3>Ещё</h3>"_s, "the notes heading keeps its wiki form"},
+        {u"=== Глава ===\r\nа\r\n=== Глава ==="_s, u"\r\nа\r\n"_s,
+         "a first heading of three signs goes whole, with its repetition"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(render(c.input), c.expected);
     }
+    const QString second = u"== Глава ==\r\n=== Т ==="_s;
+    EXPECT_EQ(render(second, true, true), u"\r\n=== Т ==="_s) << "an upload keeps the wiki headings";
+    EXPECT_EQ(render(second, false), u"\r\n=== Т ==="_s) << "so does the view that shows the markup";
 }
 
 TEST_F(RenderTest, LineBreaksOnlyForEarlyBooksAndOutsideTags) {
