@@ -26,6 +26,12 @@ const char* kUsage =
     "  gen [--chars N] [--seed S] [--lexicon FILE] OUT\n"
     "                       write a synthetic prepared-text corpus for benchmarks\n"
     "  article ID           every stored field of one article, as JSON\n"
+    "  links ID             the links of one article (target, type, name, comment), as JSON\n"
+    "  link add FROM TO --type N [--comment TEXT]\n"
+    "                       link article FROM to TO (and TO back to FROM), as the reader does\n"
+    "  link remove FROM TO  remove the link between FROM and TO, on both sides\n"
+    "  dupe set|unset ID DUPID\n"
+    "                       mark ID and DUPID as duplicates of each other, or not\n"
     "  words [--dup] [--search] [--case] [--keep-braces] TEXT\n"
     "                       the words of TEXT as the tokenizer splits them, one a line\n"
     "  render ID [--highlight WORD ...] [--hidetags 0|1] [--links 0|1] [--wiki]\n"
@@ -78,6 +84,9 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const Invocation&)>> commands = {
         {QStringLiteral("info"), runInfo},
         {QStringLiteral("article"), runArticle},
+        {QStringLiteral("links"), runLinks},
+        {QStringLiteral("link"), runLink},
+        {QStringLiteral("dupe"), runDupe},
         {QStringLiteral("bench"), runBench},
         {QStringLiteral("words"), runWords},
         {QStringLiteral("reindex"), runReindex},

@@ -872,13 +872,10 @@ void TShlokaFrame::actOnLink(const TViewLink& link, int shownId) {
     case TViewLinkKind::UnsetDupe: {
         // The marks belong to the article whose page holds the link, not to
         // whatever id is typed in the id box.
-        TZvSearchArticle* shown = corpus.GetArticleByID(shownId);
-        TZvSearchArticle* other = corpus.GetArticleByID(link.number);
-        if (!shown) return;
+        if (!corpus.GetArticleByID(shownId)) return;
         const QString mark = link.kind == TViewLinkKind::SetDupe ? QStringLiteral("1") : QStringLiteral("0");
         try {
-            if (other) other->SetDupeForID(corpus, QString::number(shownId), mark);
-            shown->SetDupeForID(corpus, QString::number(link.number), mark);
+            SetDupeMarks(corpus, shownId, link.number, mark);
         } catch (const EVelmarError& e) {
             showError(e.message());
         }
@@ -903,7 +900,7 @@ void TShlokaFrame::reopenShown(int id) {
 void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a) return;
+    if (!a || !a->EnsureIntraLinks(corpus)) return;
     const TArticleLink* old = a->GetLinkTo(otherId);
     if (!old) return;
     auto lnk = std::make_unique<TArticleLink>(*old);
@@ -915,9 +912,11 @@ void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     }
     try {
         // The link is taken out and put back whatever the dialog said, so
-        // both link files are rewritten with one consistent pair.
-        a->RemoveLink(corpus, old);
-        a->AddLink(corpus, std::move(lnk));
+        // both link files are rewritten with one consistent pair; a refused
+        // removal (a link file that cannot be read) changes nothing. The
+        // link is looked up again: the list may have been reread meanwhile.
+        const TArticleLink* current = a->GetLinkTo(otherId);
+        if (current && a->RemoveLink(corpus, current)) a->AddLink(corpus, std::move(lnk));
     } catch (const EVelmarError& e) {
         showError(e.message());
     }
@@ -927,12 +926,13 @@ void TShlokaFrame::editLinkOf(int shownId, int otherId) {
 void TShlokaFrame::removeLinkOf(int shownId, int otherId) {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a) return;
+    if (!a || !a->EnsureIntraLinks(corpus)) return;
     const TArticleLink* lnk = a->GetLinkTo(otherId);
     if (!lnk) return;
     if (!MessageQuery || !MessageQuery(QStringLiteral("Удалить связь?"))) return;
     try {
-        a->RemoveLink(corpus, lnk);
+        // Looked up again: the list may have been reread while the question was open.
+        a->RemoveLink(corpus, a->GetLinkTo(otherId));
     } catch (const EVelmarError& e) {
         showError(e.message());
     }
