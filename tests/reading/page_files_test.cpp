@@ -63,7 +63,7 @@ TEST_F(PageFilesTest, WikiServerSetting) {
     EXPECT_EQ(WikiPageAddress(p, u"Книга Света, 1"_s), u"http://127.0.0.1:8080/index.php?title=Книга_Света,_1"_s);
 
     p.WikiServer = u"https://velmar.example/"_s;
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, folders.program);
     TZvParameters loaded;
     loaded.LoadFromIniFile(ini, folders.program);
     EXPECT_EQ(loaded.WikiServer, u"https://velmar.example/"_s);
