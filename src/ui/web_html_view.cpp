@@ -29,9 +29,12 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type != NavigationTypeLinkClicked && type != NavigationTypeFormSubmitted) return true;
         if (!m_view->onBeforeNavigate) return true;
-        // Markers may arrive with their brackets and text percent-encoded.
-        const QString decoded = QUrl::fromPercentEncoding(url.toEncoded());
-        return !m_view->onBeforeNavigate(decoded);
+        // A web address goes on as it is: decoded, an encoded "&" or "?" of
+        // a title would split the query. The program's own markers may arrive
+        // with their brackets and text percent-encoded.
+        const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+        const QString text = web ? url.toString(QUrl::FullyEncoded) : QUrl::fromPercentEncoding(url.toEncoded());
+        return !m_view->onBeforeNavigate(text);
     }
 
     // A link with target="_blank" would open a window we do not have: treat

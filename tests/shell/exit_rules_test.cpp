@@ -223,7 +223,8 @@ TEST(Version, OneVersionForCaptionAboutBoxAndVersionText) {
 TEST(CopyLink, TheFiveTexts) {
     TZvParameters p;
     p.WikiServer = u"http://wiki.example.org/"_s;
-    const QString u = u"http://wiki.example.org/index.php?title=Книга_1_Глава_2"_s;
+    // The page name in the address: UTF-8, percent-encoded.
+    const QString u = u"http://wiki.example.org/index.php?title=%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0_1_%D0%93%D0%BB%D0%B0%D0%B2%D0%B0_2"_s;
     const QString t = u"Книга 1 Глава 2"_s;
     const QString head = u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"_s;
 
