@@ -132,7 +132,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
 void SaveSettings(const TSession& session) {
     const QString file = session.folders.settingsFile();
     TIniFile ini(file);
-    session.params.SaveToIni(ini);
+    session.params.SaveToIni(ini, session.folders.program);
     session.layout.SaveToIni(ini, session.params);
     ini.save(file);
 }

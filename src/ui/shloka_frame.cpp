@@ -10,10 +10,12 @@
 #include "reading/page_files.h"
 #include "reading/render_context.h"
 #include "reading/section_pages.h"
+#include "reading/wiki_address.h"
 #include "search/tokenizer.h"
 #include "shell/session.h"
 #include "ui/web_html_view.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -122,7 +124,7 @@ TShlokaFrame::TShlokaFrame(velmar::TSession& session, QWidget* parent) : QWidget
     EditLinkDialog = [this](int& type, QString& comment) {
         return runLinkDialog(this, m_session.corpus->linktypes, type, comment);
     };
-    OpenExternally = [](const QString& url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
+    OpenExternally = [](const QString& url) { return QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
 
     buildUi();
     FillBooksComboBox();
@@ -211,12 +213,15 @@ void TShlokaFrame::buildUi() {
     m_btAutoJump->setCheckable(true);
     m_btNavigation = makeButton(m_findBar, QStringLiteral("sbNavigation"), QStringLiteral("☰"));
     connect(m_btNavigation, &QToolButton::clicked, this, [this] { ShowNavigationBar(m_navBar->isHidden()); });
+    m_lbHitPosition = new QLabel(m_findBar);
+    m_lbHitPosition->setObjectName(QStringLiteral("lbHitPosition"));
     m_findHint = new QLabel(m_findBar);
     m_findHint->setObjectName(QStringLiteral("lbFindHint"));
     fb->addWidget(m_findBox, 1);
     fb->addWidget(btHighlight);
     fb->addWidget(m_btPrevHit);
     fb->addWidget(m_btNextHit);
+    fb->addWidget(m_lbHitPosition);
     fb->addWidget(m_btAutoJump);
     fb->addWidget(m_btNavigation);
     fb->addWidget(m_findHint);
@@ -283,6 +288,14 @@ void TShlokaFrame::buildUi() {
         }
     });
     root->addWidget(splitter, 1);
+
+    // The article's right-click menu: the view brings copy and select all.
+    auto* acPrint = new QAction(QStringLiteral("Печать"), this);
+    connect(acPrint, &QAction::triggered, this, &TShlokaFrame::PrintDocument);
+    m_acOpenInEncyclopedia = new QAction(QStringLiteral("Открыть статью в онлайн-энциклопедии"), this);
+    connect(m_acOpenInEncyclopedia, &QAction::triggered, this, &TShlokaFrame::OpenInEncyclopedia);
+    m_view->AddContextAction(acPrint);
+    m_view->AddContextAction(m_acOpenInEncyclopedia);
 
     // The main view's links and loads.
     m_view->onBeforeNavigate = [this](const QString& url) { return handleLinkSafely(url, true); };
@@ -588,10 +601,13 @@ void TShlokaFrame::showHistoryEntry() {
 
 // --------------------------------------------------------------------- hits
 
+// Called whenever the shown page or its current hit changes.
 void TShlokaFrame::updateHitButtons() {
     const bool on = m_session.params.HighlightSearch && m_maxSrchIdx > 0;
     m_btNextHit->setEnabled(on);
     m_btPrevHit->setEnabled(on);
+    m_lbHitPosition->setText(on ? HitPositionText(m_srchIdx, m_maxSrchIdx) : QString());
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle());
 }
 
 void TShlokaFrame::FindNextHit() {
@@ -608,8 +624,9 @@ void TShlokaFrame::FindPrevHit() {
 
 void TShlokaFrame::scrollToHit() {
     const int n = m_srchIdx;
+    updateHitButtons();
     QPointer<TShlokaFrame> self(this);
-    m_view->ScrollToElement(QStringLiteral("#_srch") + QString::number(n), [self, n](bool found) {
+    m_view->ShowCurrentElement(QStringLiteral("#_srch") + QString::number(n), [self, n](bool found) {
         // The page may hold fewer anchors than counted (edited since): start over.
         if (!found && self && n != 1 && self->m_srchIdx == n) {
             self->m_srchIdx = 1;
@@ -836,7 +853,7 @@ void TShlokaFrame::actOnLink(const TViewLink& link, int shownId) {
     case TViewLinkKind::ShowRes:
         return;
     case TViewLinkKind::External:
-        if (OpenExternally) OpenExternally(link.text);
+        openExternal(link.text);
         return;
     case TViewLinkKind::ArtIdx:
         Q_EMIT openInNewTab(link.number, m_highlightwordslist);
@@ -946,6 +963,16 @@ void TShlokaFrame::showError(const QString& text) {
 // ------------------------------------------------------- print and export
 
 void TShlokaFrame::PrintDocument() { m_view->Print(); }
+
+void TShlokaFrame::OpenInEncyclopedia() {
+    const TZvSearchArticle* a = m_session.corpus->GetArticleByID(m_shownArticleId);
+    if (!a) return;
+    openExternal(WikiPageAddress(m_session.params, a->GetWikiArticleName(false)));
+}
+
+void TShlokaFrame::openExternal(const QString& url) {
+    if (OpenExternally && !OpenExternally(url)) Q_EMIT statusText(0, QStringLiteral("Не удалось запустить браузер"));
+}
 
 QString TShlokaFrame::saveSourceToTemp() const {
     const QString fn = GeneratePageName(m_session.folders, QString());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,7 @@ public:
     void NextArticle();  // "Листать вперед"
     void PrevArticle();  // "Листать назад"
     void PrintDocument();
+    void OpenInEncyclopedia();  // "Открыть статью в онлайн-энциклопедии": the shown article's page
     void ExportCurrentTextToHtml();                   // "Выгрузить текущий текст в HTML"
     void OpenInWord(const QString& fn = QString());  // "Выгрузить текущий текст в Word"
     QString GetSelectedCitateText(bool extended) const;
@@ -86,11 +88,16 @@ public:
     bool CanGoForward() const;
     const TViewHistory& history() const { return m_history; }
 
-    // Hit navigation ("#_srch" N anchors of the shown page).
+    // Hit navigation ("#_srch" N anchors of the shown page): the current hit
+    // is marked in the page and scrolled into view; "N из M" stands beside
+    // the buttons.
     void FindNextHit();
     void FindPrevHit();
     int srch_idx() const { return m_srchIdx; }
     int max_srch_idx() const { return m_maxSrchIdx; }
+    QToolButton* nextHitButton() const { return m_btNextHit; }
+    QToolButton* prevHitButton() const { return m_btPrevHit; }
+    QLabel* hitPositionLabel() const { return m_lbHitPosition; }
     // "Выделить слова в тексте": the words of the find box become the
     // highlight list and the shown page is marked again.
     void HighlightTypedWords();
@@ -126,8 +133,9 @@ public:
     std::function<void(const QString& text)> ShowMessage;
     // The link dialog for "[editlink:N]": gets the type and comment, true on OK.
     std::function<bool(int& linkType, QString& comment)> EditLinkDialog;
-    // Opens a web address or file with the system's application.
-    std::function<void(const QString& url)> OpenExternally;
+    // Opens a web address or file with the system's application; false when
+    // none could be started (the status bar says so).
+    std::function<bool(const QString& url)> OpenExternally;
 
 Q_SIGNALS:
     void captionChanged(const QString& caption);
@@ -160,6 +168,7 @@ private:
     void showNotLoadedPage(int id);
     void loadIntoMainView(const QString& page, bool jumpToFirstHit);
     void scrollToHit();
+    void openExternal(const QString& url);
     void runDeferred(std::function<void()> f);
     bool deferLink(const TViewLink& link);
     void updateNavigationButton();
@@ -209,6 +218,8 @@ private:
     QToolButton* m_btNextHit = nullptr;
     QToolButton* m_btPrevHit = nullptr;
     QToolButton* m_btAutoJump = nullptr;
+    QLabel* m_lbHitPosition = nullptr;
+    QAction* m_acOpenInEncyclopedia = nullptr;
     QToolButton* m_btNavigation = nullptr;
     QLineEdit* m_idBox = nullptr;
     QLabel* m_versionLabel = nullptr;

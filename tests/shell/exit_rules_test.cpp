@@ -8,6 +8,8 @@
 #include "shell/session_start.h"
 #include "shell/version_info.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -176,26 +178,53 @@ TEST(ShutdownStores, ADamagedBookmarkFileIsCopiedAsideFirst) {
     EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), QByteArray("<ZvSearchBookmarksTree><broken"));
 }
 
-TEST(Version, PlainStringComparison) {
+TEST(Version, AnnouncedVersionComparesNumericallyByParts) {
     struct Case {
         QString current, announced;
         bool newer;
+        const char* label;
     };
     const Case cases[] = {
-        {u"1.86"_s, u"1.9"_s, true},   {u"1.86"_s, u"1.100"_s, false}, {u"1.86"_s, u"1.87"_s, true},
-        {u"1.86"_s, u"1.86"_s, false}, {u"1.86"_s, u"1.85"_s, false},  {u"1.86"_s, QString(), false},
+        {u"0.13.0"_s, u"0.14"_s, true, "a higher minor number, fewer parts"},
+        {u"0.14"_s, u"1.0"_s, true, "a higher major number"},
+        {u"0.13.0"_s, u"1.0"_s, true, "two steps up"},
+        {u"0.13.0"_s, u"0.9"_s, false, "9 is below 13 (as text it would sort after)"},
+        {u"0.13.0"_s, u"0.13.1"_s, true, "a patch release"},
+        {u"0.13.0"_s, u"0.13"_s, false, "a missing part counts as 0: the same version"},
+        {u"0.13"_s, u"0.13.0.0"_s, false, "trailing zero parts change nothing"},
+        {u"0.13.0"_s, u"0.13.0"_s, false, "the same version"},
+        {u"1.9"_s, u"1.10"_s, true, "10 is above 9"},
+        {u"1.86"_s, u"1.100"_s, true, "100 is above 86"},
+        {u"1.86"_s, u"1.9"_s, false, "9 is below 86"},
+        {u"0.13.0"_s, u" 0.14\r"_s, true, "blanks and a line end around the announcement"},
+        {u"0.13.0"_s, QString(), false, "nothing announced yet"},
+        {u"0.13.0"_s, u"новая"_s, false, "not a version"},
+        {u"0.13.0"_s, u"0.14-beta"_s, false, "a part that is not a number"},
+        {u"0.13.0"_s, u"1..0"_s, false, "an empty part"},
+        {u"0.13.0"_s, u"99999999999999999999999"_s, false, "a number too large to read"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsNewerVersion(c.current, c.announced), c.newer) << c.current.toStdString() << " vs " << c.announced.toStdString();
-    EXPECT_EQ(MainWindowCaption(),
-              u"Поисковая система по книгам Вельмар и письмам семьи Тарвенов (версия 1.86 от 06 декабря 2016г.)"_s);
-    EXPECT_EQ(AboutVersionLine(), u"Версия 1.86 от 06 декабря 2016г."_s);
+        EXPECT_EQ(IsNewerVersion(c.current, c.announced), c.newer) << c.label;
+}
+
+TEST(Version, OneVersionForCaptionAboutBoxAndVersionText) {
+    // The project version of the build, handed to this test by CMake.
+    EXPECT_EQ(tekvers, QStringLiteral(VELMAR_PROJECT_VERSION));
+    EXPECT_EQ(ProgramName, u"Velmar Reader"_s);
+    EXPECT_EQ(MainWindowCaption(), u"Velmar Reader — поисковая система по книгам Вельмар и письмам семьи Тарвенов "
+                                   u"(версия "_s + tekvers + otdata + u")"_s);
+    EXPECT_EQ(AboutVersionLine(), u"Версия "_s + tekvers + otdata);
+    EXPECT_TRUE(VersionText().startsWith(u"Velmar Reader "_s + tekvers + u" ("_s)) << VersionText().toStdString();
+    // The release date as day.month.year.
+    EXPECT_TRUE(QRegularExpression(u"^ от \\d\\d\\.\\d\\d\\.\\d{4}$"_s).match(otdata).hasMatch())
+        << otdata.toStdString();
 }
 
 TEST(CopyLink, TheFiveTexts) {
     TZvParameters p;
     p.WikiServer = u"http://wiki.example.org/"_s;
-    const QString u = u"http://wiki.example.org/index.php?title=Книга_1_Глава_2"_s;
+    // The page name in the address: UTF-8, percent-encoded.
+    const QString u = u"http://wiki.example.org/index.php?title=%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0_1_%D0%93%D0%BB%D0%B0%D0%B2%D0%B0_2"_s;
     const QString t = u"Книга 1 Глава 2"_s;
     const QString head = u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"_s;
 
