@@ -12,6 +12,7 @@
 #include "reading/section_pages.h"
 #include "search/tokenizer.h"
 #include "shell/session.h"
+#include "ui/elided_label.h"
 #include "ui/web_html_view.h"
 
 #include <QComboBox>
@@ -104,7 +105,7 @@ struct TShlokaFrame::Section {
     QString name;
     QWidget* panel = nullptr;
     QWidget* header = nullptr;
-    QLabel* caption = nullptr;
+    TElidedLabel* caption = nullptr;
     QToolButton* up = nullptr;
     QToolButton* down = nullptr;
     QVBoxLayout* body = nullptr;
@@ -154,11 +155,11 @@ void TShlokaFrame::buildUi() {
     m_cbBooks = new QComboBox(m_navBar);
     m_cbBooks->setObjectName(QStringLiteral("cbBooks"));
     m_cbBooks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbBooks->setMinimumContentsLength(20);
+    m_cbBooks->setMinimumContentsLength(8);
     m_cbArticles = new QComboBox(m_navBar);
     m_cbArticles->setObjectName(QStringLiteral("cbArticles"));
     m_cbArticles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbArticles->setMinimumContentsLength(12);
+    m_cbArticles->setMinimumContentsLength(6);
     m_btPrev = makeButton(m_navBar, QStringLiteral("sbPrev"), QStringLiteral("<"), QStringLiteral("Листать назад"));
     m_btNext = makeButton(m_navBar, QStringLiteral("sbNext"), QStringLiteral(">"), QStringLiteral("Листать вперед"));
     auto* btRandom = makeButton(m_navBar, QStringLiteral("sbRandom"), QStringLiteral("?"),
@@ -178,7 +179,7 @@ void TShlokaFrame::buildUi() {
     m_idBox = new QLineEdit(m_editorBar);
     m_idBox->setObjectName(QStringLiteral("edID"));
     m_idBox->setMaximumWidth(90);
-    m_versionLabel = new QLabel(m_editorBar);
+    m_versionLabel = new TElidedLabel(m_editorBar);
     m_versionLabel->setObjectName(QStringLiteral("lbVersionDate"));
     ed->addWidget(m_idBox);
     ed->addWidget(m_versionLabel, 1);
@@ -188,7 +189,7 @@ void TShlokaFrame::buildUi() {
     // New-version bar.
     m_newVersionBar = new QWidget(this);
     auto* nv = makeBar(m_newVersionBar, QStringLiteral("pnNewVersion"));
-    auto* nvLabel = new QLabel(m_newVersionBar);
+    auto* nvLabel = new TElidedLabel(m_newVersionBar);
     nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
     auto* btLoad = new QToolButton(m_newVersionBar);
     btLoad->setObjectName(QStringLiteral("btLoadNewVersion"));
@@ -211,7 +212,7 @@ void TShlokaFrame::buildUi() {
     m_btAutoJump->setCheckable(true);
     m_btNavigation = makeButton(m_findBar, QStringLiteral("sbNavigation"), QStringLiteral("☰"));
     connect(m_btNavigation, &QToolButton::clicked, this, [this] { ShowNavigationBar(m_navBar->isHidden()); });
-    m_findHint = new QLabel(m_findBar);
+    m_findHint = new TElidedLabel(m_findBar);
     m_findHint->setObjectName(QStringLiteral("lbFindHint"));
     fb->addWidget(m_findBox, 1);
     fb->addWidget(btHighlight);
@@ -227,6 +228,7 @@ void TShlokaFrame::buildUi() {
     auto* rb = makeBar(m_reportBar, QStringLiteral("pnReport"));
     m_reportLabel = new QLabel(m_reportBar);
     m_reportLabel->setObjectName(QStringLiteral("lbReport"));
+    m_reportLabel->setWordWrap(true);
     rb->addWidget(m_reportLabel, 1);
     m_reportBar->hide();
     root->addWidget(m_reportBar);
@@ -254,7 +256,7 @@ void TShlokaFrame::buildUi() {
         s->header->setFixedHeight(kSectionHeaderHeight);
         auto* hl = new QHBoxLayout(s->header);
         hl->setContentsMargins(4, 0, 2, 0);
-        s->caption = new QLabel(SectionCaption(s->name), s->header);
+        s->caption = new TElidedLabel(SectionCaption(s->name), s->header);
         s->up = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("U"), QStringLiteral("+"),
                            QStringLiteral("Увеличить"));
         s->down = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("L"), QStringLiteral("-"),
