@@ -408,6 +408,7 @@ TShlokaFrame* TfrSearchFrame::OpenHTMLView() {
     if (f->srch_html_idx0 < 0) f->srch_html_idx0 = 0;
     f->ShowPage(page.html, -1, page.caption);
     f->SetBrowserMode();  // a page of excerpts has no book or article to step through
+    f->HideFindBar(ShownResultsText(page.resultLabel, page.firstIndex, page.lastIndex));
     return f;
 }
 
@@ -424,6 +425,7 @@ TShlokaFrame* TfrSearchFrame::OpenHelpPage() {
     TShlokaFrame* f = m_ui.parentform->AddNewTab(false);
     f->ShowPage(html, -1, SearchHelpCaption());
     f->SetBrowserMode();
+    f->HideFindBar();
     return f;
 }
 

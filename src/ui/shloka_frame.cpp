@@ -233,6 +233,15 @@ void TShlokaFrame::buildUi() {
     m_reportBar->hide();
     root->addWidget(m_reportBar);
 
+    // Over a page of excerpts, in place of the find bar: which results it shows.
+    m_shownResultsBar = new QWidget(this);
+    auto* sr = makeBar(m_shownResultsBar, QStringLiteral("pnShownResults"));
+    m_shownResultsLabel = new TElidedLabel(m_shownResultsBar);
+    m_shownResultsLabel->setObjectName(QStringLiteral("lbShownResults"));
+    sr->addWidget(m_shownResultsLabel, 1);
+    m_shownResultsBar->hide();
+    root->addWidget(m_shownResultsBar);
+
     // The main view and the section panels under it.
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splSections"));
@@ -402,7 +411,7 @@ void TShlokaFrame::OpenArticle(int id) {
     m_maxSrchIdx = 0;
     m_newVersionBar->hide();
     SetOtherSections(id);
-    m_findBar->show();
+    setFindBarShown(true);
     ShowNavigationBar(true);
 
     const TZvSearchArticle* a = corpus.GetArticleByID(id);
@@ -513,6 +522,7 @@ void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& c
     m_mainPageFile = file;
     // Back and forward find out again whether the page holds results.
     if (!file.isEmpty()) m_resultRanges.insert(file, {srch_html_idx0, srch_html_idx1});
+    setFindBarShown(true);
     last_caption = caption;
     SetCaption(caption);
     loadIntoMainView(html, false);
@@ -583,6 +593,11 @@ void TShlokaFrame::showHistoryEntry() {
     const QPair<int, int> range = m_resultRanges.value(cur->url, {-1, -1});
     srch_html_idx0 = range.first;
     srch_html_idx1 = range.second;
+    const auto without = m_pagesWithoutFindBar.constFind(cur->url);
+    if (without != m_pagesWithoutFindBar.cend())
+        setFindBarShown(false, *without);
+    else
+        setFindBarShown(true);
     loadIntoMainView(text, false);
     updateHistoryButtons();
     updateHitButtons();
@@ -792,6 +807,17 @@ void TShlokaFrame::SetBrowserMode() {
 }
 
 bool TShlokaFrame::IsBrowserMode() const { return m_navBar->isHidden(); }
+
+void TShlokaFrame::HideFindBar(const QString& shownResults) {
+    if (!m_mainPageFile.isEmpty()) m_pagesWithoutFindBar.insert(m_mainPageFile, shownResults);
+    setFindBarShown(false, shownResults);
+}
+
+void TShlokaFrame::setFindBarShown(bool shown, const QString& shownResults) {
+    m_findBar->setVisible(shown);
+    m_shownResultsLabel->setText(shownResults);
+    m_shownResultsBar->setVisible(!shown && !shownResults.isEmpty());
+}
 
 void TShlokaFrame::ShowNavigationBar(bool show) {
     m_navBar->setVisible(show);
