@@ -13,6 +13,7 @@
 #include "reading/wiki_address.h"
 #include "search/tokenizer.h"
 #include "shell/session.h"
+#include "ui/elided_label.h"
 #include "ui/web_html_view.h"
 
 #include <QAction>
@@ -106,7 +107,7 @@ struct TShlokaFrame::Section {
     QString name;
     QWidget* panel = nullptr;
     QWidget* header = nullptr;
-    QLabel* caption = nullptr;
+    TElidedLabel* caption = nullptr;
     QToolButton* up = nullptr;
     QToolButton* down = nullptr;
     QVBoxLayout* body = nullptr;
@@ -156,11 +157,11 @@ void TShlokaFrame::buildUi() {
     m_cbBooks = new QComboBox(m_navBar);
     m_cbBooks->setObjectName(QStringLiteral("cbBooks"));
     m_cbBooks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbBooks->setMinimumContentsLength(20);
+    m_cbBooks->setMinimumContentsLength(8);
     m_cbArticles = new QComboBox(m_navBar);
     m_cbArticles->setObjectName(QStringLiteral("cbArticles"));
     m_cbArticles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbArticles->setMinimumContentsLength(12);
+    m_cbArticles->setMinimumContentsLength(6);
     m_btPrev = makeButton(m_navBar, QStringLiteral("sbPrev"), QStringLiteral("<"), QStringLiteral("Листать назад"));
     m_btNext = makeButton(m_navBar, QStringLiteral("sbNext"), QStringLiteral(">"), QStringLiteral("Листать вперед"));
     auto* btRandom = makeButton(m_navBar, QStringLiteral("sbRandom"), QStringLiteral("?"),
@@ -180,7 +181,7 @@ void TShlokaFrame::buildUi() {
     m_idBox = new QLineEdit(m_editorBar);
     m_idBox->setObjectName(QStringLiteral("edID"));
     m_idBox->setMaximumWidth(90);
-    m_versionLabel = new QLabel(m_editorBar);
+    m_versionLabel = new TElidedLabel(m_editorBar);
     m_versionLabel->setObjectName(QStringLiteral("lbVersionDate"));
     ed->addWidget(m_idBox);
     ed->addWidget(m_versionLabel, 1);
@@ -190,7 +191,7 @@ void TShlokaFrame::buildUi() {
     // New-version bar.
     m_newVersionBar = new QWidget(this);
     auto* nv = makeBar(m_newVersionBar, QStringLiteral("pnNewVersion"));
-    auto* nvLabel = new QLabel(m_newVersionBar);
+    auto* nvLabel = new TElidedLabel(m_newVersionBar);
     nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
     auto* btLoad = new QToolButton(m_newVersionBar);
     btLoad->setObjectName(QStringLiteral("btLoadNewVersion"));
@@ -215,7 +216,7 @@ void TShlokaFrame::buildUi() {
     connect(m_btNavigation, &QToolButton::clicked, this, [this] { ShowNavigationBar(m_navBar->isHidden()); });
     m_lbHitPosition = new QLabel(m_findBar);
     m_lbHitPosition->setObjectName(QStringLiteral("lbHitPosition"));
-    m_findHint = new QLabel(m_findBar);
+    m_findHint = new TElidedLabel(m_findBar);
     m_findHint->setObjectName(QStringLiteral("lbFindHint"));
     fb->addWidget(m_findBox, 1);
     fb->addWidget(btHighlight);
@@ -232,9 +233,19 @@ void TShlokaFrame::buildUi() {
     auto* rb = makeBar(m_reportBar, QStringLiteral("pnReport"));
     m_reportLabel = new QLabel(m_reportBar);
     m_reportLabel->setObjectName(QStringLiteral("lbReport"));
+    m_reportLabel->setWordWrap(true);
     rb->addWidget(m_reportLabel, 1);
     m_reportBar->hide();
     root->addWidget(m_reportBar);
+
+    // Over a page of excerpts, in place of the find bar: which results it shows.
+    m_shownResultsBar = new QWidget(this);
+    auto* sr = makeBar(m_shownResultsBar, QStringLiteral("pnShownResults"));
+    m_shownResultsLabel = new TElidedLabel(m_shownResultsBar);
+    m_shownResultsLabel->setObjectName(QStringLiteral("lbShownResults"));
+    sr->addWidget(m_shownResultsLabel, 1);
+    m_shownResultsBar->hide();
+    root->addWidget(m_shownResultsBar);
 
     // The main view and the section panels under it.
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -259,7 +270,7 @@ void TShlokaFrame::buildUi() {
         s->header->setFixedHeight(kSectionHeaderHeight);
         auto* hl = new QHBoxLayout(s->header);
         hl->setContentsMargins(4, 0, 2, 0);
-        s->caption = new QLabel(SectionCaption(s->name), s->header);
+        s->caption = new TElidedLabel(SectionCaption(s->name), s->header);
         s->up = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("U"), QStringLiteral("+"),
                            QStringLiteral("Увеличить"));
         s->down = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("L"), QStringLiteral("-"),
@@ -413,7 +424,7 @@ void TShlokaFrame::OpenArticle(int id) {
     m_maxSrchIdx = 0;
     m_newVersionBar->hide();
     SetOtherSections(id);
-    m_findBar->show();
+    setFindBarShown(true);
     ShowNavigationBar(true);
 
     const TZvSearchArticle* a = corpus.GetArticleByID(id);
@@ -524,6 +535,7 @@ void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& c
     m_mainPageFile = file;
     // Back and forward find out again whether the page holds results.
     if (!file.isEmpty()) m_resultRanges.insert(file, {srch_html_idx0, srch_html_idx1});
+    setFindBarShown(true);
     last_caption = caption;
     SetCaption(caption);
     loadIntoMainView(html, false);
@@ -594,6 +606,11 @@ void TShlokaFrame::showHistoryEntry() {
     const QPair<int, int> range = m_resultRanges.value(cur->url, {-1, -1});
     srch_html_idx0 = range.first;
     srch_html_idx1 = range.second;
+    const auto without = m_pagesWithoutFindBar.constFind(cur->url);
+    if (without != m_pagesWithoutFindBar.cend())
+        setFindBarShown(false, *without);
+    else
+        setFindBarShown(true);
     loadIntoMainView(text, false);
     updateHistoryButtons();
     updateHitButtons();
@@ -807,6 +824,17 @@ void TShlokaFrame::SetBrowserMode() {
 }
 
 bool TShlokaFrame::IsBrowserMode() const { return m_navBar->isHidden(); }
+
+void TShlokaFrame::HideFindBar(const QString& shownResults) {
+    if (!m_mainPageFile.isEmpty()) m_pagesWithoutFindBar.insert(m_mainPageFile, shownResults);
+    setFindBarShown(false, shownResults);
+}
+
+void TShlokaFrame::setFindBarShown(bool shown, const QString& shownResults) {
+    m_findBar->setVisible(shown);
+    m_shownResultsLabel->setText(shownResults);
+    m_shownResultsBar->setVisible(!shown && !shownResults.isEmpty());
+}
 
 void TShlokaFrame::ShowNavigationBar(bool show) {
     m_navBar->setVisible(show);

@@ -61,6 +61,12 @@ public:
     // "Показать панель навигации" / "Скрыть панель навигации".
     void ShowNavigationBar(bool show);
     bool IsBrowserMode() const;
+    // The page just shown is one of excerpts or help, not a text to search
+    // in: no find bar. shownResults, when not empty, takes its place (the
+    // results a page of excerpts covers). Back and forward keep this.
+    void HideFindBar(const QString& shownResults = QString());
+    QWidget* findBar() const { return m_findBar; }
+    QLabel* shownResultsLabel() const { return m_shownResultsLabel; }
     void NextArticle();  // "Листать вперед"
     void PrevArticle();  // "Листать назад"
     void PrintDocument();
@@ -172,6 +178,8 @@ private:
     void runDeferred(std::function<void()> f);
     bool deferLink(const TViewLink& link);
     void updateNavigationButton();
+    // The find bar, or in its place the line naming the results shown.
+    void setFindBarShown(bool shown, const QString& shownResults = QString());
     void actOnLink(const TViewLink& link, int shownId);
     bool handleLinkSafely(const QString& url, bool mainProtocol);
     void reopenShown(int id);
@@ -199,6 +207,9 @@ private:
     // The result indices (srch_html_idx0, srch_html_idx1) of every page file
     // shown here, -1 for pages that hold no results.
     QHash<QString, QPair<int, int>> m_resultRanges;
+    // The page files shown without the find bar, with the line shown in its
+    // place.
+    QHash<QString, QString> m_pagesWithoutFindBar;
     bool m_fillingSelectors = false;
     QElapsedTimer m_openTimer;
     double m_lastOpenMs = -1;
@@ -208,6 +219,8 @@ private:
     QWidget* m_editorBar = nullptr;
     QWidget* m_findBar = nullptr;
     QWidget* m_reportBar = nullptr;
+    QWidget* m_shownResultsBar = nullptr;
+    QLabel* m_shownResultsLabel = nullptr;
     QWidget* m_newVersionBar = nullptr;
     QComboBox* m_cbBooks = nullptr;
     QComboBox* m_cbArticles = nullptr;

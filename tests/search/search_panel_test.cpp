@@ -681,5 +681,21 @@ TEST(SearchHelp, FileAndCaption) {
     EXPECT_EQ(SearchHelpCaption(), u8s("О поиске"));
 }
 
+TEST(ExcerptPage, TheLineOverThePageNamesTheResultsItCovers) {
+    const QString label = u8s("Показаны результаты c ");
+    struct Case {
+        const char* label;
+        int first, last;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one result", 0, 0, u8s("Показаны результаты c 1 по 1")},
+        {"a page from the start", 0, 36, u8s("Показаны результаты c 1 по 37")},
+        {"a later page", 50000, 59999, u8s("Показаны результаты c 50001 по 60000")},
+        {"a page of no results has no line", -1, -1, QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownResultsText(label, c.first, c.last), c.expected) << c.label;
+}
+
 }  // namespace
 }  // namespace velmar
