@@ -24,6 +24,12 @@ void TBookmarkRecords::Remove(TBookmarkItem* item) {
     item->deleted = true;
 }
 
+void TBookmarkRecords::Revive(TBookmarkItem* item) {
+    if (!item || !item->deleted) return;
+    item->deleted = false;
+    bmks.push_back(item);
+}
+
 TBookmarkItem* TBookmarkRecords::FindBookmarkByUID(int uid) const {
     for (TBookmarkItem* b : bmks)
         if (b->uid == uid) return b;

@@ -8,6 +8,8 @@
 
 namespace velmar {
 
+struct TBookmarkNode;
+
 // The record behind every bookmark node, contents node and collection item.
 struct TBookmarkItem {
     QString FWikiArtName;  // encyclopedia title of the article, filled lazily
@@ -17,18 +19,25 @@ struct TBookmarkItem {
     QString name;
     QString cite;          // "group" marks a contents group node
     double createdate = 0;
+    // A "created" text of the file that is not a date is kept as it was and
+    // written back unchanged while createdate stays 0.
+    QString createdText;
     QString comment;
     int idorder = 0;
     int prior = 1;
     int canexport = 1;
     bool deleted = false;
     bool isimport = false;
+    TBookmarkNode* assigned = nullptr;  // the bookmark-tree node showing it; null when detached
 
     static constexpr short kVersion = 1;
     short GetVersion() const { return kVersion; }
     bool IsFolder() const { return shlokaid == 0 || shlokaid == -1000; }
     bool IsSoderGroupNode() const { return cite == QLatin1String("group"); }
     int GetSoderGroupNodeValue() const { return idbook; }
+    bool IsRootFolder() const { return shlokaid == -1000; }
+    bool IsBookmark() const { return shlokaid > 0; }
+    bool HasCiteOrComment() const { return !cite.isEmpty() || !comment.isEmpty(); }
 };
 
 // Owns every record of a run and hands out their ids. Records stay alive
@@ -38,8 +47,11 @@ public:
     // A new record: the next uid (the first is 1), created now, priority 1,
     // exported. It is appended to bmks.
     TBookmarkItem* Create();
-    // Detaches a record from the live list and marks it deleted.
+    // Detaches a record from the live list and marks it deleted. The record
+    // itself stays alive for the whole run: a page may still link to its uid.
     void Remove(TBookmarkItem* item);
+    // Puts a detached record back into the live list (a node that moves).
+    void Revive(TBookmarkItem* item);
     // The first live record with this uid, or null.
     TBookmarkItem* FindBookmarkByUID(int uid) const;
 

@@ -1,0 +1,316 @@
+#include "bookmarks/bookmark_xml.h"
+
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "reading/markup_helpers.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace velmar {
+
+QString XmlSafeText(const QString& s) {
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') continue;
+        if (u == 0xFFFE || u == 0xFFFF) continue;
+        if (c.isHighSurrogate()) {
+            if (i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                r += c;
+                r += s[++i];
+            }
+            continue;
+        }
+        if (c.isLowSurrogate()) continue;
+        r += c;
+    }
+    return r;
+}
+
+QString ToCrLf(const QString& s) {
+    if (!s.contains(u'\n') && !s.contains(u'\r')) return s;
+    QString r;
+    r.reserve(s.size() + 16);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'\r') {
+            if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+            r += QStringLiteral("\r\n");
+        } else if (c == u'\n') {
+            r += QStringLiteral("\r\n");
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// Text content as written: one LF per line end, as an XML reader hands it
+// back anyway.
+QString toLf(QString s) {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+const QString kCreatedFormat = QStringLiteral("dd.MM.yyyy");
+
+}  // namespace
+
+QString CreatedText(const TBookmarkItem& r) {
+    if (r.createdate == 0 && !r.createdText.isEmpty()) return r.createdText;
+    return DateTimeToStr(r.createdate, /*alwaysTime=*/true);
+}
+
+void SetCreatedFromText(TBookmarkItem& r, const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}( \\d{1,2}:\\d{2}:\\d{2})?$"));
+    TDateTime v = 0;
+    if (form.match(text).hasMatch() && TryStrToDateTime(text, v)) {
+        r.createdate = v;
+        r.createdText.clear();
+    } else {
+        r.createdate = 0;
+        r.createdText = text;
+    }
+}
+
+QString GetWikiArtName(TBookmarkItem& r, const TArticleLookup& articles) {
+    if (r.FWikiArtName.isEmpty() && r.shlokaid > 0) {
+        if (const auto f = articles.Facts(r.shlokaid)) r.FWikiArtName = f->wikiName;
+    }
+    return r.FWikiArtName;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+int intAttr(const QXmlStreamAttributes& a, QLatin1String name, int def) {
+    if (!a.hasAttribute(name)) return def;
+    bool ok = false;
+    const int v = a.value(name).trimmed().toInt(&ok);
+    return ok ? v : def;
+}
+
+bool boolAttr(const QXmlStreamAttributes& a, QLatin1String name, bool def) {
+    if (!a.hasAttribute(name)) return def;
+    const QStringView v = a.value(name).trimmed();
+    if (v.compare(u"true", Qt::CaseInsensitive) == 0) return true;
+    if (v.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n != 0 : def;
+}
+
+class TXmlItemReader {
+public:
+    TXmlItemReader(TBookmarkTree& tree, const TArticleLookup& articles, const QString& source)
+        : m_tree(tree), m_articles(articles), m_source(source) {}
+
+    TBookmarkItem* Read(QByteArrayView xml, TBookmarkNode* parent) {
+        QXmlStreamReader x(QByteArray::fromRawData(xml.data(), xml.size()));
+        TBookmarkItem* last = nullptr;
+        if (!x.readNextStartElement()) fail(x);
+        // Element start -> the node it made (null for comment/thecite).
+        struct Open {
+            TBookmarkNode* node;
+            bool isText;
+        };
+        std::vector<Open> stack;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                const QStringView name = x.name();
+                TBookmarkNode* owner = stack.empty() ? nullptr : stack.back().node;
+                if (!stack.empty() && (name == u"comment" || name == u"thecite")) {
+                    QString text = ToCrLf(x.readElementText(QXmlStreamReader::IncludeChildElements));
+                    if (x.hasError()) break;
+                    if (owner) (name == u"comment" ? owner->record->comment : owner->record->cite) = text;
+                    continue;  // readElementText consumed the end element
+                }
+                TBookmarkNode* node = startItem(x.attributes(), stack.empty() ? parent : owner);
+                if (stack.empty()) last = node->record;
+                stack.push_back({node, false});
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (stack.empty()) break;  // end of the document element
+                finishItem(stack.back().node);
+                stack.pop_back();
+            }
+        }
+        if (x.hasError()) fail(x);
+        return last;
+    }
+
+private:
+    [[noreturn]] void fail(const QXmlStreamReader& x) {
+        const QString where = m_source.isEmpty() ? QStringLiteral("XML") : m_source;
+        throw EConvertError(QStringLiteral("%1: line %2, column %3: %4")
+                                .arg(where)
+                                .arg(x.lineNumber())
+                                .arg(x.columnNumber())
+                                .arg(x.errorString().isEmpty() ? QStringLiteral("no document element")
+                                                               : x.errorString()));
+    }
+
+    TBookmarkNode* startItem(const QXmlStreamAttributes& a, TBookmarkNode* parent) {
+        TBookmarkItem* r = m_tree.records().Create();
+        const QStringView caption = a.hasAttribute(QLatin1String("text")) ? a.value(QLatin1String("text")) : a.value(QLatin1String("name"));
+        r->name = ChangeCodeSymbols(caption.toString());
+        r->prior = intAttr(a, QLatin1String("prior"), 1);
+        r->isimport = boolAttr(a, QLatin1String("isimport"), false);
+        if (a.hasAttribute(QLatin1String("created")))
+            SetCreatedFromText(*r, a.value(QLatin1String("created")).toString());
+        else
+            r->createdate = 0;
+        r->canexport = intAttr(a, QLatin1String("canexport"), 1);
+        r->shlokaid = intAttr(a, QLatin1String("shlokaid"), 0);
+        if (r->shlokaid == -1000) r->shlokaid = 0;
+
+        std::optional<TArticleFacts> facts;
+        bool looked = false;
+        auto article = [&]() -> const std::optional<TArticleFacts>& {
+            if (!looked) facts = m_articles.Facts(r->shlokaid);
+            looked = true;
+            return facts;
+        };
+        if (r->shlokaid != 0) {
+            QString w = a.hasAttribute(QLatin1String("wikiartname")) ? a.value(QLatin1String("wikiartname")).toString() : QString();
+            const QString trimmed = w.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith(u',')) w = article() ? article()->wikiName : QString();
+            r->FWikiArtName = w;
+        }
+        const bool folder = r->IsFolder();
+        const int idbook = intAttr(a, QLatin1String("idbook"), 0);
+        if (a.hasAttribute(QLatin1String("idbook")) && (folder || idbook != 0)) {
+            r->idbook = idbook;
+            r->idorder = intAttr(a, QLatin1String("idorder"), 0);
+        } else if (!folder && article()) {
+            r->idbook = article()->idbook;
+            r->idorder = article()->idorder;
+        } else {
+            r->idbook = 0;
+            r->idorder = 0;
+        }
+        return m_tree.AddNode(parent, r);
+    }
+
+    void finishItem(TBookmarkNode* node) {
+        node->record->deleted = false;
+        node->record->assigned = node;
+    }
+
+    TBookmarkTree& m_tree;
+    const TArticleLookup& m_articles;
+    QString m_source;
+};
+
+}  // namespace
+
+TBookmarkItem* XML2Tree(TBookmarkTree& tree, QByteArrayView xml, TBookmarkNode* parent,
+                        const TArticleLookup& articles, const QString& source) {
+    if (!parent) parent = tree.DefaultParent();
+    TXmlItemReader reader(tree, articles, source);
+    return reader.Read(xml, parent);
+}
+
+TBookmarkItem* XML2TreeFile(TBookmarkTree& tree, const QString& fileName, TBookmarkNode* parent,
+                            const TArticleLookup& articles) {
+    const QByteArray bytes = readFileBytes(fileName);
+    return XML2Tree(tree, bytes, parent, articles, fileName);
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+template <class Node>
+void writeItem(QXmlStreamWriter& w, const Node& node, const TArticleLookup& articles) {
+    // Iterative: a tree nested deeper than the stack allows still writes.
+    struct Frame {
+        const Node* node;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](const Node& n) {
+        TBookmarkItem& r = *n.record;
+        w.writeStartElement(QStringLiteral("item"));
+        w.writeAttribute(QStringLiteral("name"), XmlSafeText(ChangeCodeSymbols(r.name)));
+        w.writeAttribute(QStringLiteral("shlokaid"), QString::number(r.shlokaid));
+        w.writeAttribute(QStringLiteral("idbook"), QString::number(r.idbook));
+        w.writeAttribute(QStringLiteral("idorder"), QString::number(r.idorder));
+        w.writeAttribute(QStringLiteral("prior"), QString::number(r.prior));
+        w.writeAttribute(QStringLiteral("canexport"), QString::number(r.canexport));
+        w.writeAttribute(QStringLiteral("created"), XmlSafeText(CreatedText(r)));
+        w.writeAttribute(QStringLiteral("isimport"), r.isimport ? QStringLiteral("True") : QStringLiteral("False"));
+        w.writeAttribute(QStringLiteral("wikiartname"), XmlSafeText(GetWikiArtName(r, articles)));
+        w.writeTextElement(QStringLiteral("comment"), XmlSafeText(toLf(r.comment)));
+        w.writeTextElement(QStringLiteral("thecite"), XmlSafeText(toLf(r.cite)));
+        stack.push_back({&n, 0});
+    };
+    if (!node.record) return;
+    open(node);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < f.node->children.size()) {
+            const Node& child = *f.node->children[f.next++];
+            if (child.record) open(child);
+        } else {
+            w.writeEndElement();
+            stack.pop_back();
+        }
+    }
+}
+
+template <class Node>
+QByteArray document(const std::vector<const Node*>& tops, const TArticleLookup& articles) {
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    w.writeStartElement(kBookmarkRootElement);
+    w.writeAttribute(QStringLiteral("app"), kBookmarkApp);
+    for (const Node* n : tops) writeItem(w, *n, articles);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+}  // namespace
+
+QByteArray Tree2XMLBytes(const TBookmarkTree& tree, const TBookmarkNode* start, const TArticleLookup& articles) {
+    std::vector<const TBookmarkNode*> tops;
+    if (start && !start->IsRootFolder()) {
+        tops.push_back(start);
+    } else {
+        const TBookmarkNode* from = start ? start : tree.ZaklRootNode;
+        for (const auto& c : tree.ChildrenOf(from))
+            if (!c->IsRootFolder()) tops.push_back(c.get());
+    }
+    return document(tops, articles);
+}
+
+QByteArray ContentsTree2XMLBytes(const TContentsTree& tree, const TContentsNode* start,
+                                 const TArticleLookup& articles) {
+    std::vector<const TContentsNode*> tops;
+    if (start)
+        tops.push_back(start);
+    else
+        for (const auto& r : tree.roots) tops.push_back(r.get());
+    return document(tops, articles);
+}
+
+void Tree2XML(const TBookmarkTree& tree, const TBookmarkNode* start, const QString& fileName,
+              const TArticleLookup& articles) {
+    writeFileAtomically(fileName, Tree2XMLBytes(tree, start, articles));
+}
+
+}  // namespace velmar
