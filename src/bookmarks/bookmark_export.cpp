@@ -212,7 +212,7 @@ private:
     void readEntry(QXmlStreamReader& x, TBookmarkNode* parent) {
         const bool isFolder = x.name() == u"folder";
         const QString href = x.attributes().value(QLatin1String("href")).toString();
-        TBookmarkItem* r = m_tree.records().Create();
+        TBookmarkItem* r = m_tree.records().Create(0);
         r->createdate = 0;
         QString desc;
         bool ours = false;

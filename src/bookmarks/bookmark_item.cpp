@@ -8,10 +8,12 @@
 
 namespace velmar {
 
-TBookmarkItem* TBookmarkRecords::Create() {
+TBookmarkItem* TBookmarkRecords::Create() { return Create(QDateTimeToDateTime(QDateTime::currentDateTime())); }
+
+TBookmarkItem* TBookmarkRecords::Create(double createdate) {
     auto item = std::make_unique<TBookmarkItem>();
     item->uid = ++UIDCounter;
-    item->createdate = QDateTimeToDateTime(QDateTime::currentDateTime());
+    item->createdate = createdate;
     TBookmarkItem* p = item.get();
     m_owned.push_back(std::move(item));
     bmks.push_back(p);

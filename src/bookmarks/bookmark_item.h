@@ -47,6 +47,9 @@ public:
     // A new record: the next uid (the first is 1), created now, priority 1,
     // exported. It is appended to bmks.
     TBookmarkItem* Create();
+    // The same with a given creation date (readers set it from the file, and
+    // asking the clock for every record of a large file costs time).
+    TBookmarkItem* Create(double createdate);
     // Detaches a record from the live list and marks it deleted. The record
     // itself stays alive for the whole run: a page may still link to its uid.
     void Remove(TBookmarkItem* item);

@@ -12,7 +12,24 @@
 
 namespace velmar {
 
+namespace {
+
+bool xmlSafe(const QString& s) {
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            if (u != u'\t' && u != u'\n' && u != u'\r') return false;
+        } else if (u >= 0xD800 && (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF)) {
+            return false;  // pairs are checked on the slow path
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 QString XmlSafeText(const QString& s) {
+    if (xmlSafe(s)) return s;
     QString r;
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
@@ -161,7 +178,7 @@ private:
     }
 
     TBookmarkNode* startItem(const QXmlStreamAttributes& a, TBookmarkNode* parent) {
-        TBookmarkItem* r = m_tree.records().Create();
+        TBookmarkItem* r = m_tree.records().Create(0);
         const QStringView caption = a.hasAttribute(QLatin1String("text")) ? a.value(QLatin1String("text")) : a.value(QLatin1String("name"));
         r->name = ChangeCodeSymbols(caption.toString());
         r->prior = intAttr(a, QLatin1String("prior"), 1);
@@ -271,7 +288,10 @@ void writeItem(QXmlStreamWriter& w, const Node& node, const TArticleLookup& arti
 
 template <class Node>
 QByteArray document(const std::vector<const Node*>& tops, const TArticleLookup& articles) {
-    QByteArray out;
+    // Written into a string and encoded once: the writer encodes every small
+    // piece on its own when it writes to a device.
+    QString out;
+    out.reserve(1 << 16);
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(2);
@@ -281,7 +301,10 @@ QByteArray document(const std::vector<const Node*>& tops, const TArticleLookup& 
     for (const Node* n : tops) writeItem(w, *n, articles);
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    // A writer into a string leaves the encoding out of the declaration.
+    const QString plain = QStringLiteral("<?xml version=\"1.0\"?>");
+    if (out.startsWith(plain)) out.replace(0, plain.size(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    return out.toUtf8();
 }
 
 }  // namespace
