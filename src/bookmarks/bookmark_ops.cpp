@@ -146,6 +146,26 @@ TBookmarkNode* DropArticles(TBookmarkTree& tree, const TArticleLookup& articles,
     return folder;
 }
 
+int DropResultTree(TBookmarkTree& tree, const TArticleLookup& articles, TBookmarkNode* target,
+                   const std::vector<TResultGroup>& groups) {
+    if (!target) target = tree.DefaultParent();
+    int made = 0;
+    for (const TResultGroup& g : groups) {
+        TBookmarkNode* into = target;
+        if (!g.caption.isEmpty()) {
+            into = AddCategoryToBookmarks(tree, g.caption, target, 1);
+            ++made;
+        }
+        for (const TArticleRef& a : g.results) {
+            if (a.articleId < 1) continue;
+            AddBookmarkToBookmarks(tree, articles, a.caption, into, QString(), a.articleId, 1, a.idbook, 1, 1,
+                                   QString());
+            ++made;
+        }
+    }
+    return made;
+}
+
 QString BookmarkNameFromTitle(const QString& wikiName) {
     QString s = wikiName;
     s.replace(u'_', u' ');
@@ -222,6 +242,11 @@ void CopyBranch(TBookmarkTree& tree, TBookmarkNode* node, const QString& clipboa
     Tree2XML(tree, node, clipboardFile, articles);
     tree.node2cut = cut ? node : nullptr;
     tree.need2cut = cut && node;
+}
+
+void CopyContentsBranch(const TContentsTree& contents, const TContentsNode* node, const QString& clipboardFile,
+                        const TArticleLookup& articles) {
+    writeFileAtomically(clipboardFile, ContentsTree2XMLBytes(contents, node, articles));
 }
 
 TPasteResult PasteBranch(TBookmarkTree& tree, TBookmarkNode* node, const QString& clipboardFile,
@@ -315,6 +340,28 @@ std::vector<TArticleBookmark> BookmarksOfArticle(const TBookmarkTree& tree, int 
         if (!r || r->deleted || r->shlokaid != articleId) return;
         out.push_back({TBookmarkTree::PathOf(n), r->uid, r->cite, r->comment});
     });
+    return out;
+}
+
+QString BookmarkSectionHtml(const TBookmarkTree& tree, const std::vector<TBookmarkItem*>& collection,
+                            int articleId, bool comments) {
+    QString out;
+    auto entry = [&](const QString& where, int uid, const QString& linkText, const TBookmarkItem& r) {
+        out += QStringLiteral("<b style='font-size:10pt; color:blue;'>") + where + QStringLiteral("</b>") +
+               QStringLiteral(" <a href=\"[editbmk:") + QString::number(uid) +
+               QStringLiteral("]\" style='font-size:10pt;'>") + linkText + QStringLiteral("</a>") +
+               QStringLiteral("<br>") + (comments ? r.comment : r.cite) + QStringLiteral("<br><br>");
+    };
+    if (articleId < 1) return out;
+    tree.ForEach([&](TBookmarkNode* n) {
+        const TBookmarkItem* r = n->record;
+        if (!r || r->deleted || r->shlokaid != articleId) return;
+        QStringList parts;
+        for (const TBookmarkNode* p = n; p; p = p->parent) parts.prepend(p->text().toHtmlEscaped());
+        entry(parts.join(QStringLiteral("&#62;")), r->uid, QStringLiteral("[ править закладку ]"), *r);
+    });
+    for (const TBookmarkItem* r : collection)
+        if (r && r->shlokaid == articleId) entry(QStringLiteral("подборка"), r->uid, QStringLiteral("[ править ]"), *r);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bookmarks/article_lookup.h"
 #include "bookmarks/bookmark_tree.h"
+#include "bookmarks/contents_tree.h"
 
 #include <QString>
 
@@ -84,6 +85,17 @@ struct TArticleRef {
 TBookmarkNode* DropArticles(TBookmarkTree& tree, const TArticleLookup& articles, TBookmarkNode* node,
                             const std::vector<TArticleRef>& refs);
 
+// A drop from the search result tree: each group (a node without a result)
+// becomes a folder named by its caption under target, with one bookmark per
+// result under it; single results become bookmarks under target. Returns the
+// number of nodes made.
+struct TResultGroup {
+    QString caption;                  // empty for a single result
+    std::vector<TArticleRef> results;
+};
+int DropResultTree(TBookmarkTree& tree, const TArticleLookup& articles, TBookmarkNode* target,
+                   const std::vector<TResultGroup>& groups);
+
 // "Скопировать результаты поиска в закладки": into folder (made by the
 // caller), one bookmark per article found in the corpus, named by its
 // encyclopedia title ("_" as blank, %22 as a quote, then quotes as "'"),
@@ -116,6 +128,11 @@ int DropNodes(TBookmarkTree& tree, const std::vector<TBookmarkNode*>& nodes, TBo
 // file; cut remembers node for the next paste. Throws EFileError.
 void CopyBranch(TBookmarkTree& tree, TBookmarkNode* node, const QString& clipboardFile,
                 const TArticleLookup& articles, bool cut);
+
+// "Копировать" of the contents tree: its branch (null: the whole tree) to
+// the clipboard file. A drop of a contents node is this and a paste.
+void CopyContentsBranch(const TContentsTree& contents, const TContentsNode* node, const QString& clipboardFile,
+                        const TArticleLookup& articles);
 
 enum class TPasteResult { Pasted, Empty, Refused };
 // Reads the clipboard file under node (none: the root folder when used);
@@ -160,6 +177,15 @@ struct TArticleBookmark {
     QString comment;
 };
 std::vector<TArticleBookmark> BookmarksOfArticle(const TBookmarkTree& tree, int articleId);
+
+// The HTML of the article view's section "Цитата (закладки)" (comments
+// false) or "Комментарий (закладки)" (comments true): per bookmark of the
+// article its path in bold blue with a "[editbmk:" uid "]" link, then its
+// cite or comment; then per collection item of the article the same with
+// "подборка" and "[ править ]". Names are escaped; cites and comments are
+// the reader's own HTML.
+QString BookmarkSectionHtml(const TBookmarkTree& tree, const std::vector<TBookmarkItem*>& collection,
+                            int articleId, bool comments);
 
 // The filter box: the nodes whose name, cite or comment holds text (case
 // blind), with every folder above them, in tree order; empty text matches

@@ -4,6 +4,7 @@
 #include "bookmarks/bookmark_xml.h"
 #include "bookmarks/deferred_save.h"
 #include "common/errors.h"
+#include "common/qstring_printer.h"
 #include "common/text_file.h"
 
 #include <QDir>
@@ -289,6 +290,48 @@ TEST(BookmarkOps, StatisticsFilterAndArticleSections) {
     ASSERT_EQ(sections.size(), 1u);
     EXPECT_EQ(sections[0].path, u"Папка&#62;два"_s);
     EXPECT_EQ(sections[0].uid, two->record->uid);
+}
+
+TEST(BookmarkOps, ResultTreeGroupsBecomeFoldersAndContentsBranchesPaste) {
+    QTemporaryDir dir;
+    Fixture f;
+    f.tree.SetUseZaklRoot(true);
+    TBookmarkNode* F = f.folder(nullptr, u"F"_s);
+    EXPECT_EQ(DropResultTree(f.tree, f.articles, F,
+                             {{u"Группа"_s, {{5, 3, u"r5"_s}, {6, 1, u"r6"_s}}}, {QString(), {{7, 2, u"r7"_s}}}}),
+              4);
+    EXPECT_EQ(f.shape(), u"F(Группа(r5,r6),r7)"_s);
+
+    TContentsTree contents;
+    LoadContentsTree({u"Книга\x01|g1"_s, u"\tГлава\x01" "12"_s}, contents, f.records);
+    const QString clip = ClipboardFile(dir.path() + u'/');
+    CopyContentsBranch(contents, contents.roots[0].get(), clip, f.articles);
+    EXPECT_EQ(PasteBranch(f.tree, F, clip, f.articles), TPasteResult::Pasted);
+    EXPECT_EQ(f.shape(), u"F(Группа(r5,r6),r7,Книга(Глава))"_s);
+    const TBookmarkItem& ch = *F->children.back()->children[0]->record;
+    EXPECT_EQ(ch.shlokaid, 12);
+    EXPECT_EQ(ch.FWikiArtName, u"Статья_12"_s);
+}
+
+TEST(BookmarkOps, ArticleSectionsListBookmarksAndCollectionItems) {
+    Fixture f;
+    TBookmarkNode* F = f.folder(nullptr, u"<Папка>"_s);
+    TBookmarkNode* b = f.bookmark(F, u"стих"_s, 4);
+    b->record->cite = u"<i>цитата</i>"_s;
+    b->record->comment = u"коммент"_s;
+    f.bookmark(nullptr, u"другая"_s, 5);
+    TBookmarkItem* item = f.records.Create();
+    item->shlokaid = 4;
+    item->cite = u"из подборки"_s;
+    const QString uid = QString::number(b->record->uid), iuid = QString::number(item->uid);
+    EXPECT_EQ(BookmarkSectionHtml(f.tree, {item}, 4, false),
+              u"<b style='font-size:10pt; color:blue;'>&lt;Папка&gt;&#62;стих</b> <a href=\"[editbmk:"_s + uid +
+                  u"]\" style='font-size:10pt;'>[ править закладку ]</a><br><i>цитата</i><br><br>"_s +
+                  u"<b style='font-size:10pt; color:blue;'>подборка</b> <a href=\"[editbmk:"_s + iuid +
+                  u"]\" style='font-size:10pt;'>[ править ]</a><br>из подборки<br><br>"_s);
+    EXPECT_TRUE(BookmarkSectionHtml(f.tree, {}, 4, true).contains(u"<br>коммент<br><br>"_s));
+    f.tree.DeleteNode(F);
+    EXPECT_TRUE(BookmarkSectionHtml(f.tree, {}, 4, false).isEmpty()) << "a deleted bookmark is not listed";
 }
 
 TEST(BookmarkExport, BrowserFormatEscapesEverything) {

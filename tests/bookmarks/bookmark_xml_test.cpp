@@ -1,6 +1,7 @@
 #include "bookmarks/bookmark_file.h"
 #include "bookmarks/bookmark_xml.h"
 #include "common/errors.h"
+#include "common/qstring_printer.h"
 #include "common/text_file.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -240,6 +244,40 @@ TEST_F(BookmarkFile, FailedWriteLeavesTheOldFileAndReports) {
     EXPECT_THROW(bf.Save(), EFileError);
     EXPECT_THROW(WriteBackupCopy(tree, articles, folder()), EFileError);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(readFileBytes(file()), QByteArray(kReaderFile));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"zvsearch.xml"_s});
+}
+
+TEST_F(BookmarkFile, AWriteThatFailsHalfWayLeavesTheOldFileAndNoTemporaryFile) {
+    // A file size limit makes the write fail after some bytes, as a full disk
+    // does; it holds for every user.
+    put(kReaderFile);
+    TBookmarkTree tree(records);
+    TBookmarkFile bf(tree, articles, file());
+    ASSERT_TRUE(bf.Load(true, folder()).ok);
+    for (int i = 0; i < 200; ++i)
+        tree.AddNode(tree.ZaklRootNode, records.Create())->record->cite = QString(100, u'ж');
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool saveFailed = false, backupFailed = false;
+    try {
+        bf.Save();
+    } catch (const EFileError&) {
+        saveFailed = true;
+    }
+    try {
+        WriteBackupCopy(tree, articles, folder());
+    } catch (const EFileError&) {
+        backupFailed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(saveFailed);
+    EXPECT_TRUE(backupFailed);
     EXPECT_EQ(readFileBytes(file()), QByteArray(kReaderFile));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"zvsearch.xml"_s});
 }
