@@ -3,6 +3,7 @@
 #include "bookmarks/bookmark_xml.h"
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "reading/wiki_address.h"
 
 #include <QDirIterator>
 #include <QUrl>
@@ -13,14 +14,6 @@
 
 namespace velmar {
 
-QString WikiPageAddress(const QString& server, const QString& wikiName) {
-    // The stored title is already partly escaped (%22, %26); decode it first
-    // so that nothing is escaped twice.
-    const QString plain = QUrl::fromPercentEncoding(wikiName.toUtf8());
-    return server + QStringLiteral("/index.php?title=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(plain, QByteArrayLiteral("_,:()!*'")));
-}
-
 QString EscapeHtml(const QString& s) { return s.toHtmlEscaped(); }
 
 // ---------------------------------------------------------------- browser format
@@ -28,7 +21,7 @@ QString EscapeHtml(const QString& s) { return s.toHtmlEscaped(); }
 namespace {
 
 template <class Node>
-void fireFoxNodes(QString& out, const std::vector<const Node*>& tops, const QString& server,
+void fireFoxNodes(QString& out, const std::vector<const Node*>& tops, const TZvParameters& params,
                   const TArticleLookup& articles) {
     const QString crlf = QStringLiteral("\r\n");
     struct Frame {
@@ -41,7 +34,7 @@ void fireFoxNodes(QString& out, const std::vector<const Node*>& tops, const QStr
         TBookmarkItem& r = *n.record;
         bool list = false;
         if (r.shlokaid != 0) {
-            out += QStringLiteral("<DT><A HREF=\"") + EscapeHtml(WikiPageAddress(server, GetWikiArtName(r, articles))) +
+            out += QStringLiteral("<DT><A HREF=\"") + EscapeHtml(WikiPageAddress(params, GetWikiArtName(r, articles))) +
                    QStringLiteral("\">") + EscapeHtml(XmlSafeText(r.name)) + QStringLiteral("</A>") + crlf;
             if (!r.cite.isEmpty()) out += QStringLiteral("<DD>") + EscapeHtml(XmlSafeText(r.cite)) + crlf;
         } else {
@@ -68,14 +61,14 @@ void fireFoxNodes(QString& out, const std::vector<const Node*>& tops, const QStr
 }
 
 template <class Node>
-QByteArray fireFoxDocument(const std::vector<const Node*>& tops, const QString& server,
+QByteArray fireFoxDocument(const std::vector<const Node*>& tops, const TZvParameters& params,
                            const TArticleLookup& articles) {
     const QString crlf = QStringLiteral("\r\n");
     QString out = QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>") + crlf +
                   QStringLiteral("<!-- Этот файл сгенерирован программой ZvSearch. -->") + crlf +
                   QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">") + crlf +
                   QStringLiteral("<TITLE>Bookmarks</TITLE>") + crlf + QStringLiteral("<H1>Bookmarks</H1>") + crlf;
-    fireFoxNodes(out, tops, server, articles);
+    fireFoxNodes(out, tops, params, articles);
     return out.toUtf8();
 }
 
@@ -92,19 +85,19 @@ std::vector<const TBookmarkNode*> branchTops(const TBookmarkTree& tree, const TB
 
 }  // namespace
 
-QByteArray Tree2FireFox(const TBookmarkTree& tree, const TBookmarkNode* start, const QString& server,
+QByteArray Tree2FireFox(const TBookmarkTree& tree, const TBookmarkNode* start, const TZvParameters& params,
                         const TArticleLookup& articles) {
-    return fireFoxDocument(branchTops(tree, start), server, articles);
+    return fireFoxDocument(branchTops(tree, start), params, articles);
 }
 
-QByteArray ContentsTree2FireFox(const TContentsTree& tree, const TContentsNode* start, const QString& server,
+QByteArray ContentsTree2FireFox(const TContentsTree& tree, const TContentsNode* start, const TZvParameters& params,
                                 const TArticleLookup& articles) {
     std::vector<const TContentsNode*> tops;
     if (start)
         tops.push_back(start);
     else
         for (const auto& r : tree.roots) tops.push_back(r.get());
-    return fireFoxDocument(tops, server, articles);
+    return fireFoxDocument(tops, params, articles);
 }
 
 // ---------------------------------------------------------------- XBEL
@@ -118,11 +111,11 @@ QString lf(QString s) {
     return XmlSafeText(s);
 }
 
-void xbelNode(QXmlStreamWriter& w, const TBookmarkNode& n, const QString& server, const TArticleLookup& articles) {
+void xbelNode(QXmlStreamWriter& w, const TBookmarkNode& n, const TZvParameters& params, const TArticleLookup& articles) {
     TBookmarkItem& r = *n.record;
     const bool asFolder = r.IsFolder() || !n.children.empty();
     w.writeStartElement(asFolder ? QStringLiteral("folder") : QStringLiteral("bookmark"));
-    if (!asFolder) w.writeAttribute(QStringLiteral("href"), WikiPageAddress(server, GetWikiArtName(r, articles)));
+    if (!asFolder) w.writeAttribute(QStringLiteral("href"), WikiPageAddress(params, GetWikiArtName(r, articles)));
     w.writeTextElement(QStringLiteral("title"), XmlSafeText(r.name));
     w.writeStartElement(QStringLiteral("info"));
     w.writeStartElement(QStringLiteral("metadata"));
@@ -141,13 +134,13 @@ void xbelNode(QXmlStreamWriter& w, const TBookmarkNode& n, const QString& server
     w.writeEndElement();  // info
     w.writeTextElement(QStringLiteral("desc"), lf(r.IsFolder() ? r.comment : r.cite));
     for (const auto& c : n.children)
-        if (c->record) xbelNode(w, *c, server, articles);
+        if (c->record) xbelNode(w, *c, params, articles);
     w.writeEndElement();
 }
 
 }  // namespace
 
-QByteArray Tree2Xbel(const TBookmarkTree& tree, const TBookmarkNode* start, const QString& server,
+QByteArray Tree2Xbel(const TBookmarkTree& tree, const TBookmarkNode* start, const TZvParameters& params,
                      const TArticleLookup& articles) {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -160,7 +153,7 @@ QByteArray Tree2Xbel(const TBookmarkTree& tree, const TBookmarkNode* start, cons
     w.writeStartElement(QStringLiteral("xbel"));
     w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
     for (const TBookmarkNode* n : branchTops(tree, start))
-        if (n->record) xbelNode(w, *n, server, articles);
+        if (n->record) xbelNode(w, *n, params, articles);
     w.writeEndElement();
     w.writeEndDocument();
     return out;

@@ -4,6 +4,8 @@
 #include "bookmarks/bookmark_tree.h"
 #include "bookmarks/contents_tree.h"
 
+#include "settings/parameters.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,21 +13,20 @@
 
 namespace velmar {
 
-// The address of an article's encyclopedia page: server +
-// "/index.php?title=" + the title percent-encoded (UTF-8).
-QString WikiPageAddress(const QString& server, const QString& wikiName);
-
 // Text for HTML and XML: & < > " escaped.
 QString EscapeHtml(const QString& s);
+
+// Links are the encyclopedia addresses of the articles (WikiPageAddress of
+// params.WikiServer), percent-encoded.
 
 // The browser bookmark file (NETSCAPE-Bookmark-file-1, UTF-8, CR LF) of a
 // branch (null or the root folder: its children, else the whole top level).
 // Folders become "<DT><H3>" headings with a "<DL><p>" list, bookmarks
 // "<DT><A HREF=...>" lines with their cite in "<DD>"; every name and cite is
 // escaped. The root folder itself is never written.
-QByteArray Tree2FireFox(const TBookmarkTree& tree, const TBookmarkNode* start, const QString& server,
+QByteArray Tree2FireFox(const TBookmarkTree& tree, const TBookmarkNode* start, const TZvParameters& params,
                         const TArticleLookup& articles);
-QByteArray ContentsTree2FireFox(const TContentsTree& tree, const TContentsNode* start, const QString& server,
+QByteArray ContentsTree2FireFox(const TContentsTree& tree, const TContentsNode* start, const TZvParameters& params,
                                 const TArticleLookup& articles);
 
 // XBEL, the open bookmark exchange format: folders with a title, bookmarks
@@ -34,7 +35,7 @@ QByteArray ContentsTree2FireFox(const TContentsTree& tree, const TContentsNode* 
 // <info><metadata owner="velmar-reader" .../></info>, so that an import
 // rebuilds the same tree. A bookmark with children is written as a folder
 // carrying its article in the metadata.
-QByteArray Tree2Xbel(const TBookmarkTree& tree, const TBookmarkNode* start, const QString& server,
+QByteArray Tree2Xbel(const TBookmarkTree& tree, const TBookmarkNode* start, const TZvParameters& params,
                      const TArticleLookup& articles);
 
 struct TXbelImport {

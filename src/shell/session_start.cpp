@@ -151,6 +151,11 @@ void SaveBookmarks(const TSession& session) {
     session.bookmarkStore->Save();
 }
 
+QString WriteBookmarkBackup(const TSession& session, const QDateTime& now) {
+    if (!session.bookmarksLoaded) return {};
+    return WriteBackupCopy(session.bookmarks, session.articleLookup, session.folders.temp(), now);
+}
+
 void SaveSettings(const TSession& session) {
     const QString file = session.folders.settingsFile();
     TIniFile ini(file);

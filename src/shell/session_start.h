@@ -65,6 +65,12 @@ QString LoadBookmarks(TSession& session, const QDateTime& now);
 // Throws EFileError when the write fails (the old file is then untouched).
 void SaveBookmarks(const TSession& session);
 
+// A backup copy of the bookmark tree in temp/ (the periodic one of Timer6
+// and the one after additions when autosavebmks); nothing when the tree was
+// not loaded. Returns the copy's path (empty for none); throws EFileError,
+// leaving no file, when it cannot be written.
+QString WriteBookmarkBackup(const TSession& session, const QDateTime& now = QDateTime::currentDateTime());
+
 // Loads the two histories (Windows-1251, CR LF; missing files give empty
 // lists). SaveSessionFiles writes them back, and only when they were read.
 void LoadHistories(TSession& session);

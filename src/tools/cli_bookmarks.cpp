@@ -64,11 +64,11 @@ int exportBookmarks(const Invocation& inv) {
     THomeBookmarks h(inv.home);
     QByteArray bytes;
     if (kind == QLatin1String("--xbel"))
-        bytes = Tree2Xbel(h.tree, nullptr, h.params.WikiServer, h.articles);
+        bytes = Tree2Xbel(h.tree, nullptr, h.params, h.articles);
     else if (kind == QLatin1String("--xml"))
         bytes = Tree2XMLBytes(h.tree, nullptr, h.articles);
     else if (kind == QLatin1String("--html"))
-        bytes = Tree2FireFox(h.tree, nullptr, h.params.WikiServer, h.articles);
+        bytes = Tree2FireFox(h.tree, nullptr, h.params, h.articles);
     else
         throw CliError{kExitBadInput, kUsage};
     writeFileAtomically(target, bytes);

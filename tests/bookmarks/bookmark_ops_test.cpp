@@ -56,6 +56,12 @@ struct Fixture {
     }
 };
 
+TZvParameters server() {
+    TZvParameters p;
+    p.WikiServer = u"http://w/"_s;
+    return p;
+}
+
 TEST(BookmarkOps, SortRulesOneLevelAndRecursive) {
     struct Case {
         const char* label;
@@ -355,7 +361,7 @@ TEST(BookmarkExport, BrowserFormatEscapesEverything) {
         TBookmarkNode* b = f.bookmark(F, c.name, 1);
         b->record->cite = c.cite;
         b->record->FWikiArtName = c.wiki;
-        const QString html = QString::fromUtf8(Tree2FireFox(f.tree, nullptr, u"http://w"_s, f.articles));
+        const QString html = QString::fromUtf8(Tree2FireFox(f.tree, nullptr, server(), f.articles));
         const QString expected = u"<DT><H3>F &amp; &lt;G&gt;</H3>\r\n<DL><p>\r\n"_s + QString::fromUtf8(c.line) +
                                  u"</DL><p>\r\n"_s;
         EXPECT_TRUE(html.startsWith(u"<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"_s)) << c.label;
@@ -381,7 +387,7 @@ TEST(BookmarkExport, XbelExportImportGivesTheSameTree) {
     f.bookmark(nullptr, u"верх"_s, 3);
     for (auto& n : f.records.bmks) GetWikiArtName(*n, f.articles);
 
-    const QByteArray xbel = Tree2Xbel(f.tree, nullptr, u"http://w"_s, f.articles);
+    const QByteArray xbel = Tree2Xbel(f.tree, nullptr, server(), f.articles);
     Fixture g;
     g.tree.SetUseZaklRoot(true);
     const TXbelImport r = Xbel2Tree(g.tree, xbel, nullptr, g.articles);
