@@ -4,7 +4,6 @@
 #include "common/text_file.h"
 #include "reading/markup_helpers.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -87,10 +86,47 @@ QString CreatedText(const TBookmarkItem& r) {
     return DateTimeToStr(r.createdate, /*alwaysTime=*/true);
 }
 
+namespace {
+
+// "d.M.yyyy" with an optional " H:mm:ss", nothing else. Read by hand: a
+// large file holds one date per bookmark.
+bool parseCreated(QStringView s, TDateTime& out) {
+    qsizetype i = 0;
+    auto number = [&](int minDigits, int maxDigits, int& v) {
+        int digits = 0;
+        v = 0;
+        while (i < s.size() && digits < maxDigits && s[i] >= u'0' && s[i] <= u'9') {
+            v = v * 10 + (s[i].unicode() - u'0');
+            ++i;
+            ++digits;
+        }
+        return digits >= minDigits;
+    };
+    auto expect = [&](char16_t c) {
+        if (i >= s.size() || s[i] != c) return false;
+        ++i;
+        return true;
+    };
+    int day = 0, month = 0, year = 0, h = 0, m = 0, sec = 0;
+    if (!number(1, 2, day) || !expect(u'.') || !number(1, 2, month) || !expect(u'.') || !number(4, 4, year))
+        return false;
+    if (i < s.size()) {
+        if (!expect(u' ') || !number(1, 2, h) || !expect(u':') || !number(2, 2, m) || !expect(u':') ||
+            !number(2, 2, sec) || i != s.size())
+            return false;
+    }
+    const QDate date(year, month, day);
+    const QTime time(h, m, sec);
+    if (!date.isValid() || !time.isValid()) return false;
+    out = QDateTimeToDateTime(QDateTime(date, time, Qt::UTC));
+    return true;
+}
+
+}  // namespace
+
 void SetCreatedFromText(TBookmarkItem& r, const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}( \\d{1,2}:\\d{2}:\\d{2})?$"));
     TDateTime v = 0;
-    if (form.match(text).hasMatch() && TryStrToDateTime(text, v)) {
+    if (parseCreated(text, v)) {
         r.createdate = v;
         r.createdText.clear();
     } else {

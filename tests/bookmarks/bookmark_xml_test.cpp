@@ -311,6 +311,34 @@ TEST_F(BookmarkFile, MissingFileGivesAnEmptyTreeThatMayBeWritten) {
     EXPECT_TRUE(bf.MayWrite());
 }
 
+TEST(BookmarkXml, CreatedDatesInTheFixedFormOrKeptVerbatim) {
+    struct Case {
+        const char* text;
+        const char* written;  // CreatedText after reading
+        bool isDate;
+    } cases[] = {
+        {"05.03.2019 14:07:09", "05.03.2019 14:07:09", true},
+        {"5.3.2019 4:07:09", "05.03.2019 4:07:09", true},
+        {"05.03.2019", "05.03.2019 0:00:00", true},
+        {"30.12.1899 0:00:00", "30.12.1899 0:00:00", true},
+        {"05.03.19", "05.03.19", false},
+        {"05.03.2019 14:07", "05.03.2019 14:07", false},
+        {"31.02.2019", "31.02.2019", false},
+        {"05.03.2019 25:00:00", "05.03.2019 25:00:00", false},
+        {"05.03.2019 14:07:09 ", "05.03.2019 14:07:09 ", false},
+        {"3/5/2019 2:07:09 PM", "3/5/2019 2:07:09 PM", false},
+    };
+    for (const Case& c : cases) {
+        TBookmarkItem r;
+        SetCreatedFromText(r, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.createdate != 0 || QByteArray(c.text).startsWith("30.12.1899"), c.isDate) << c.text;
+        EXPECT_EQ(CreatedText(r), QString::fromUtf8(c.written)) << c.text;
+    }
+    TBookmarkItem r;
+    SetCreatedFromText(r, u"05.03.2019 14:07:09"_s);
+    EXPECT_EQ(r.createdate, DateToDateTime(QDate(2019, 3, 5)) + (14 * 3600 + 7 * 60 + 9) / 86400.0);
+}
+
 TEST(BookmarkXml, DeepNestingNeitherCrashesNorLoses) {
     TBookmarkRecords records;
     TNoArticles none;
