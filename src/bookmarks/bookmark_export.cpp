@@ -202,7 +202,9 @@ private:
         }
     }
 
-    void readEntry(QXmlStreamReader& x, TBookmarkNode* parent) {
+    void readEntry(QXmlStreamReader& x, TBookmarkNode* parent, int depth = 1) {
+        if (depth > kMaxBookmarkDepth)
+            fail(x, QStringLiteral("folders nested deeper than %1 levels").arg(kMaxBookmarkDepth));
         const bool isFolder = x.name() == u"folder";
         const QString href = x.attributes().value(QLatin1String("href")).toString();
         TBookmarkItem* r = m_tree.records().Create(0);
@@ -245,7 +247,7 @@ private:
                     }
                 }
             } else if (isFolder && (name == u"folder" || name == u"bookmark")) {
-                readEntry(x, node);
+                readEntry(x, node, depth + 1);
             } else {
                 x.skipCurrentElement();
             }

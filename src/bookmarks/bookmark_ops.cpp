@@ -220,9 +220,19 @@ bool MoveLevelUp(TBookmarkTree& tree, TBookmarkNode* node) {
 
 int DropNodes(TBookmarkTree& tree, const std::vector<TBookmarkNode*>& nodes, TBookmarkNode* target) {
     if (!target) target = tree.DefaultParent();
+    const QSet<const TBookmarkNode*> chosen(nodes.begin(), nodes.end());
+    auto underChosen = [&](const TBookmarkNode* n) {
+        for (const TBookmarkNode* p = n->parent; p; p = p->parent)
+            if (chosen.contains(p)) return true;
+        return false;
+    };
+    // A node whose folder is dragged too goes with its folder.
+    std::vector<TBookmarkNode*> tops;
+    for (TBookmarkNode* n : nodes)
+        if (n && !underChosen(n) && std::find(tops.begin(), tops.end(), n) == tops.end()) tops.push_back(n);
     int moved = 0;
-    for (TBookmarkNode* n : nodes) {
-        if (!n || (target && TBookmarkTree::IsAncestorOrSelf(n, target))) continue;
+    for (TBookmarkNode* n : tops) {
+        if (target && TBookmarkTree::IsAncestorOrSelf(n, target)) continue;
         bool ok = false;
         if (!target)
             ok = tree.MoveNode(n, nullptr);

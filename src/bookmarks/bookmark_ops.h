@@ -119,7 +119,8 @@ bool MoveLevelUp(TBookmarkTree& tree, TBookmarkNode* node);
 // A drag of nodes of the tree onto target (null: the root folder when used,
 // else the end of the top level): each node that is not target or one of
 // its ancestors moves before target when it is a bookmark, into it as last
-// child when it is a folder. Returns the number moved.
+// child when it is a folder. A node whose ancestor is dragged as well goes
+// with that ancestor. Returns the number moved.
 int DropNodes(TBookmarkTree& tree, const std::vector<TBookmarkNode*>& nodes, TBookmarkNode* target);
 
 // --- copy, cut, paste -----------------------------------------------------

@@ -14,7 +14,24 @@ TNodeImages NodeImages(const TBookmarkItem& r) {
 
 int PriorityColorIndex(int prior) { return std::clamp(prior, 1, 7) - 1; }
 
-TBookmarkTree::~TBookmarkTree() = default;
+namespace {
+
+// Frees a subtree without recursion, so that no depth can exhaust the stack.
+void destroy(std::unique_ptr<TBookmarkNode> node) {
+    std::vector<std::unique_ptr<TBookmarkNode>> pending;
+    pending.push_back(std::move(node));
+    while (!pending.empty()) {
+        std::unique_ptr<TBookmarkNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->children) pending.push_back(std::move(c));
+    }
+}
+
+}  // namespace
+
+TBookmarkTree::~TBookmarkTree() {
+    for (auto& r : roots) destroy(std::move(r));
+}
 
 std::vector<std::unique_ptr<TBookmarkNode>>& TBookmarkTree::ChildrenOf(TBookmarkNode* parent) {
     return parent ? parent->children : roots;
@@ -63,7 +80,11 @@ void TBookmarkTree::DeleteNode(TBookmarkNode* node) {
     if (!node) return;
     detachRecords(node);
     auto& list = ChildrenOf(node->parent);
-    list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == node; }));
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == node; });
+    if (it == list.end()) return;
+    std::unique_ptr<TBookmarkNode> owned = std::move(*it);
+    list.erase(it);
+    destroy(std::move(owned));
     Changed();
 }
 

@@ -172,29 +172,29 @@ public:
         QXmlStreamReader x(QByteArray::fromRawData(xml.data(), xml.size()));
         TBookmarkItem* last = nullptr;
         if (!x.readNextStartElement()) fail(x);
-        // Element start -> the node it made (null for comment/thecite).
-        struct Open {
-            TBookmarkNode* node;
-            bool isText;
-        };
-        std::vector<Open> stack;
+        // The items open around the reader's position, innermost last.
+        std::vector<TBookmarkNode*> stack;
         while (!x.atEnd()) {
             const auto t = x.readNext();
             if (t == QXmlStreamReader::StartElement) {
-                const QStringView name = x.name();
-                TBookmarkNode* owner = stack.empty() ? nullptr : stack.back().node;
-                if (!stack.empty() && (name == u"comment" || name == u"thecite")) {
+                const bool isComment = x.name() == u"comment";
+                const bool isCite = x.name() == u"thecite";
+                TBookmarkNode* owner = stack.empty() ? nullptr : stack.back();
+                if (owner && (isComment || isCite)) {
+                    // The last element of each kind wins.
                     QString text = ToCrLf(x.readElementText(QXmlStreamReader::IncludeChildElements));
                     if (x.hasError()) break;
-                    if (owner) (name == u"comment" ? owner->record->comment : owner->record->cite) = text;
+                    (isComment ? owner->record->comment : owner->record->cite) = text;
                     continue;  // readElementText consumed the end element
                 }
-                TBookmarkNode* node = startItem(x.attributes(), stack.empty() ? parent : owner);
-                if (stack.empty()) last = node->record;
-                stack.push_back({node, false});
+                if (stack.size() >= size_t(kMaxBookmarkDepth))
+                    fail(x, QStringLiteral("items nested deeper than %1 levels").arg(kMaxBookmarkDepth));
+                TBookmarkNode* node = startItem(x.attributes(), owner ? owner : parent);
+                if (!owner) last = node->record;
+                stack.push_back(node);
             } else if (t == QXmlStreamReader::EndElement) {
                 if (stack.empty()) break;  // end of the document element
-                finishItem(stack.back().node);
+                finishItem(stack.back());
                 stack.pop_back();
             }
         }
@@ -203,14 +203,15 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QXmlStreamReader& x) {
+    [[noreturn]] void fail(const QXmlStreamReader& x, const QString& why = QString()) {
         const QString where = m_source.isEmpty() ? QStringLiteral("XML") : m_source;
         throw EConvertError(QStringLiteral("%1: line %2, column %3: %4")
                                 .arg(where)
                                 .arg(x.lineNumber())
                                 .arg(x.columnNumber())
-                                .arg(x.errorString().isEmpty() ? QStringLiteral("no document element")
-                                                               : x.errorString()));
+                                .arg(!why.isEmpty()                ? why
+                                     : x.errorString().isEmpty() ? QStringLiteral("no document element")
+                                                                 : x.errorString()));
     }
 
     TBookmarkNode* startItem(const QXmlStreamAttributes& a, TBookmarkNode* parent) {

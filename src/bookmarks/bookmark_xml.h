@@ -20,6 +20,10 @@ namespace velmar {
 inline const QString kBookmarkRootElement = QStringLiteral("ZvSearchBookmarksTree");
 inline const QString kBookmarkApp = QStringLiteral("Поисковая система по книгам Вельмар");
 
+// Items nested deeper than this are refused (no reader's tree comes near
+// it; a hostile file must not make every later save huge).
+constexpr int kMaxBookmarkDepth = 1000;
+
 // Reads a bookmark document under parent (null: the tree's root folder when
 // it has one, else the top level) and returns the last top-level record
 // read (null for none). A document that is not well-formed throws

@@ -121,6 +121,9 @@ TEST(BookmarkOps, MovesAndTheirRefusals) {
     EXPECT_EQ(DropNodes(f.tree, {b}, H), 1);
     EXPECT_EQ(DropNodes(f.tree, {G}, nullptr), 1);
     EXPECT_EQ(f.shape(), u"F(H(b),a),G"_s);
+    // A folder dragged with its own child: the child stays inside.
+    EXPECT_EQ(DropNodes(f.tree, {b, H}, G), 1);
+    EXPECT_EQ(f.shape(), u"F(a),G(H(b))"_s);
 }
 
 TEST(BookmarkOps, CutPasteRefusalsAndClipboardRules) {

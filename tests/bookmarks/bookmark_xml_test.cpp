@@ -339,20 +339,25 @@ TEST(BookmarkXml, CreatedDatesInTheFixedFormOrKeptVerbatim) {
     EXPECT_EQ(r.createdate, DateToDateTime(QDate(2019, 3, 5)) + (14 * 3600 + 7 * 60 + 9) / 86400.0);
 }
 
-TEST(BookmarkXml, DeepNestingNeitherCrashesNorLoses) {
+TEST(BookmarkXml, NestingUpToTheLimitLoadsAndBeyondIsRefused) {
     TBookmarkRecords records;
     TNoArticles none;
-    QByteArray xml = "<ZvSearchBookmarksTree app=\"x\">";
-    const int depth = 2000;
-    for (int i = 0; i < depth; ++i) xml += "<item name=\"f\">";
-    for (int i = 0; i < depth; ++i) xml += "</item>";
-    xml += "</ZvSearchBookmarksTree>";
+    auto nested = [](int depth) {
+        QByteArray xml = "<ZvSearchBookmarksTree app=\"x\">";
+        for (int i = 0; i < depth; ++i) xml += "<item name=\"f\">";
+        for (int i = 0; i < depth; ++i) xml += "</item>";
+        return xml + "</ZvSearchBookmarksTree>";
+    };
     TBookmarkTree tree(records);
-    XML2Tree(tree, xml, nullptr, none);
-    EXPECT_EQ(tree.NodeCount(), depth);
+    XML2Tree(tree, nested(kMaxBookmarkDepth), nullptr, none);
+    EXPECT_EQ(tree.NodeCount(), kMaxBookmarkDepth);
     TBookmarkTree back(records);
     XML2Tree(back, Tree2XMLBytes(tree, nullptr, none), nullptr, none);
-    EXPECT_EQ(back.NodeCount(), depth);
+    EXPECT_EQ(back.NodeCount(), kMaxBookmarkDepth);
+
+    TBookmarkTree deep(records);
+    EXPECT_THROW(XML2Tree(deep, nested(100000), nullptr, none), EConvertError);
+    EXPECT_EQ(deep.NodeCount(), kMaxBookmarkDepth) << "what was read before the fault stays";
 }
 
 }  // namespace
