@@ -8,6 +8,38 @@
 
 namespace velmar {
 
+void TBookmarkItem::WriteByte(TStream& f) {
+    TBaseItemClass::WriteByte(f);
+    WriteInteger(f, shlokaid);
+    WriteInteger(f, idbook);
+    WriteString(f, name);
+    WriteString(f, cite);
+    WriteDateTime(f, createdate);
+    WriteString(f, FWikiArtName);
+    WriteString(f, comment);
+    WriteInteger(f, idorder);
+    WriteInteger(f, prior);
+    WriteInteger(f, canexport);
+    WriteBoolean(f, deleted);
+    WriteBoolean(f, isimport);
+}
+
+void TBookmarkItem::ReadByte(TStream& f) {
+    ReadVersion(f);
+    shlokaid = ReadInteger(f);
+    idbook = ReadInteger(f);
+    name = ReadString(f);
+    cite = ReadString(f);
+    createdate = ReadDateTime(f);
+    FWikiArtName = ReadString(f);
+    comment = ReadString(f);
+    idorder = ReadInteger(f);
+    prior = ReadInteger(f);
+    canexport = ReadInteger(f);
+    deleted = ReadBoolean(f);
+    isimport = ReadBoolean(f);
+}
+
 TBookmarkItem* TBookmarkRecords::Create() { return Create(QDateTimeToDateTime(QDateTime::currentDateTime())); }
 
 TBookmarkItem* TBookmarkRecords::Create(double createdate) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corpus/base_item.h"
+
 #include <QString>
 
 #include <deque>
@@ -11,7 +13,7 @@ namespace velmar {
 struct TBookmarkNode;
 
 // The record behind every bookmark node, contents node and collection item.
-struct TBookmarkItem {
+struct TBookmarkItem : public TBaseItemClass {
     QString FWikiArtName;  // encyclopedia title of the article, filled lazily
     int uid = 0;           // unique within one run, never stored
     int shlokaid = 0;      // article id; 0 for a folder, -1000 for the root folder
@@ -30,8 +32,14 @@ struct TBookmarkItem {
     bool isimport = false;
     TBookmarkNode* assigned = nullptr;  // the bookmark-tree node showing it; null when detached
 
-    static constexpr short kVersion = 1;
-    short GetVersion() const { return kVersion; }
+    static constexpr qint16 kVersion = 1;
+    qint16 GetVersion() const override { return kVersion; }
+    // The byte-stream form: version word, shlokaid, idbook, name, cite,
+    // createdate, FWikiArtName, comment, idorder, prior, canexport, deleted,
+    // isimport. uid and the node are not stored; the version is read and
+    // not used.
+    void WriteByte(TStream& f) override;
+    void ReadByte(TStream& f) override;
     bool IsFolder() const { return shlokaid == 0 || shlokaid == -1000; }
     bool IsSoderGroupNode() const { return cite == QLatin1String("group"); }
     int GetSoderGroupNodeValue() const { return idbook; }

@@ -1,6 +1,7 @@
 #include "bookmarks/bookmark_file.h"
 #include "bookmarks/bookmark_xml.h"
 #include "common/errors.h"
+#include "corpus/raw_writer.h"
 #include "common/qstring_printer.h"
 #include "common/text_file.h"
 
@@ -309,6 +310,37 @@ TEST_F(BookmarkFile, MissingFileGivesAnEmptyTreeThatMayBeWritten) {
     EXPECT_TRUE(bf.Load(true, folder()).ok);
     EXPECT_EQ(tree.NodeCount(), 1);  // the root folder
     EXPECT_TRUE(bf.MayWrite());
+}
+
+TEST(BookmarkItem, ByteStreamLayoutRoundTrip) {
+    TBookmarkItem r;
+    r.uid = 99;
+    r.shlokaid = 17;
+    r.idbook = 3;
+    r.name = u"Имя"_s;
+    r.cite = u"ц"_s;
+    r.createdate = 40183.5;
+    r.FWikiArtName = u"W"_s;
+    r.comment = QString();
+    r.idorder = 170;
+    r.prior = 7;
+    r.canexport = 0;
+    r.deleted = false;
+    r.isimport = true;
+    test::RawWriter expected;
+    expected.i16(1).i32(17).i32(3).str(u"Имя"_s).str(u"ц"_s).dbl(40183.5).str(u"W"_s).str(QString()).i32(170).i32(7)
+        .i32(0).boolean(false).boolean(true);
+    EXPECT_EQ(r.CreateStreamAndSaveToStream(), expected.bytes);
+
+    TBookmarkItem back;
+    r.MakeCopy(back);
+    EXPECT_EQ(back.uid, 0) << "the uid is not stored";
+    EXPECT_EQ(back.name, r.name);
+    EXPECT_EQ(back.createdate, r.createdate);
+    EXPECT_EQ(back.FWikiArtName, r.FWikiArtName);
+    EXPECT_EQ(back.prior, 7);
+    EXPECT_EQ(back.canexport, 0);
+    EXPECT_TRUE(back.isimport);
 }
 
 TEST(BookmarkXml, CreatedDatesInTheFixedFormOrKeptVerbatim) {
