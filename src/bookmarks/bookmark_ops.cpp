@@ -336,7 +336,9 @@ std::vector<TSourceCount> SourceStatistics(const TBookmarkTree& tree, TBookmarkN
         s.idbook = idbook;
         s.bookName = articles.BookName(idbook);
         s.count = count;
-        s.line = s.bookName + QStringLiteral(" (") + QString::number(count) + u')';
+        // A book the catalogue lacks shows its number instead of a name.
+        const QString shown = s.bookName.isEmpty() ? u'№' + QString::number(idbook) : s.bookName;
+        s.line = shown + QStringLiteral(" (") + QString::number(count) + u')';
         out.push_back(s);
     }
     return out;

@@ -163,7 +163,7 @@ struct TSourceCount {
     int idbook = 0;
     QString bookName;  // empty when the book is unknown
     int count = 0;
-    QString line;      // bookName + " (" + count + ")"
+    QString line;      // bookName (or "№" + idbook) + " (" + count + ")"
 };
 // Bookmarks of the branch grouped by book, by book id ascending.
 std::vector<TSourceCount> SourceStatistics(const TBookmarkTree& tree, TBookmarkNode* node,

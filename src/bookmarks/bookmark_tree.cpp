@@ -127,6 +127,20 @@ void TBookmarkTree::Clear() {
     while (!roots.empty()) DeleteNode(roots.back().get());
 }
 
+void TBookmarkTree::AdoptRoots(TBookmarkTree& other, TBookmarkNode* parent) {
+    auto& to = ChildrenOf(parent);
+    for (auto& n : other.roots) {
+        n->parent = parent;
+        to.push_back(std::move(n));
+    }
+    other.roots.clear();
+    other.ZaklRootNode = nullptr;
+    other.node2cut = nullptr;
+    other.need2cut = false;
+    other.Changed();
+    Changed();
+}
+
 int TBookmarkTree::IndexOf(const TBookmarkNode* node) const {
     const auto& list = ChildrenOf(node->parent);
     for (size_t i = 0; i < list.size(); ++i)

@@ -77,6 +77,9 @@ public:
     bool MoveNode(TBookmarkNode* node, TBookmarkNode* newParent, int index = -1);
     // Removes every node; records are detached as by DeleteNode.
     void Clear();
+    // Moves the top level of other (a detached tree over the same records,
+    // such as a checked import) under parent (null: the top level), in order.
+    void AdoptRoots(TBookmarkTree& other, TBookmarkNode* parent);
 
     int IndexOf(const TBookmarkNode* node) const;
     // True when a is b or one of b's ancestors.

@@ -35,7 +35,9 @@ struct TSession {
 
     TBookmarkRecords records;  // every bookmark, contents and collection record of the run
     TContentsTree soder;       // the table of contents (data/soder.tv)
-    TCorpusArticles articleLookup{*corpus};  // what the bookmark code asks of the corpus
+    // What the bookmark code asks of the corpus; Reset it when articles are
+    // added or renamed (it keeps a table by id and by page name).
+    TCorpusArticles articleLookup{*corpus};
     TBookmarkTree bookmarks{records};         // the reader's bookmark tree
     std::unique_ptr<TBookmarkFile> bookmarkStore;  // its file; null until loaded
     QString bookmarkErrorCopy;  // the copy of a bookmark file that failed to load

@@ -100,15 +100,7 @@ int importBookmarks(const Invocation& inv) {
     } else {
         XML2Tree(incoming, bytes, nullptr, h.articles, inv.args[2]);
     }
-    while (!incoming.roots.empty()) {
-        TBookmarkNode* n = incoming.roots.front().get();
-        auto owned = std::move(incoming.roots.front());
-        incoming.roots.erase(incoming.roots.begin());
-        TBookmarkNode* parent = h.tree.DefaultParent();
-        n->parent = parent;
-        h.tree.ChildrenOf(parent).push_back(std::move(owned));
-    }
-    h.tree.Changed();
+    h.tree.AdoptRoots(incoming, h.tree.DefaultParent());
     h.file->Save();
     out(QStringLiteral("%1 nodes (%2 bookmarks) added to %3%4; the tree before the import: %5")
             .arg(h.tree.NodeCount() - before)

@@ -285,6 +285,7 @@ TEST(BookmarkOps, StatisticsFilterAndArticleSections) {
     EXPECT_EQ(stats[1].line, u"Вторая (1)"_s);
     EXPECT_EQ(stats[2].idbook, 77);
     EXPECT_TRUE(stats[2].bookName.isEmpty());
+    EXPECT_EQ(stats[2].line, u"№77 (1)"_s);
     EXPECT_EQ(SourceStatistics(f.tree, F, f.articles).size(), 2u);
 
     const TFilterResult fr = FilterBookmarks(f.tree, u"свет"_s);
