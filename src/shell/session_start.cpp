@@ -156,6 +156,10 @@ QString WriteBookmarkBackup(const TSession& session, const QDateTime& now) {
     return WriteBackupCopy(session.bookmarks, session.articleLookup, session.folders.temp(), now);
 }
 
+QString BookmarkBackupAfterAddition(const TSession& session, const QDateTime& now) {
+    return session.params.autosavebmks ? WriteBookmarkBackup(session, now) : QString();
+}
+
 void SaveSettings(const TSession& session) {
     const QString file = session.folders.settingsFile();
     TIniFile ini(file);

@@ -70,6 +70,8 @@ void SaveBookmarks(const TSession& session);
 // not loaded. Returns the copy's path (empty for none); throws EFileError,
 // leaving no file, when it cannot be written.
 QString WriteBookmarkBackup(const TSession& session, const QDateTime& now = QDateTime::currentDateTime());
+// The copy after additions: WriteBookmarkBackup when autosavebmks is on.
+QString BookmarkBackupAfterAddition(const TSession& session, const QDateTime& now = QDateTime::currentDateTime());
 
 // Loads the two histories (Windows-1251, CR LF; missing files give empty
 // lists). SaveSessionFiles writes them back, and only when they were read.

@@ -201,8 +201,12 @@ TEST(ShutdownStores, ABookmarkFileThatFailedToLoadIsCopiedAtStartAndNeverWritten
             EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), c.file);
             EXPECT_EQ(MakeBookmarkErrorCopy(s, kMoment.addSecs(5)), s.bookmarkErrorCopy) << "no second copy";
         }
-        // A backup copy holds the tree also after a failed load.
-        const QString backup = WriteBookmarkBackup(s, kMoment);
+        // A backup copy holds the tree also after a failed load; the copy
+        // after additions only when the settings ask for it.
+        s.params.autosavebmks = false;
+        EXPECT_TRUE(BookmarkBackupAfterAddition(s, kMoment).isEmpty());
+        s.params.autosavebmks = true;
+        const QString backup = BookmarkBackupAfterAddition(s, kMoment);
         EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(u"zvsearch_10#12#2026 14##30##15"_s));
         EXPECT_EQ(QFileInfo(backup).absolutePath() + u'/', QFileInfo(home.file(u"temp/"_s)).absolutePath() + u'/');
         SaveSessionFiles(s);
