@@ -53,5 +53,7 @@ int runExport(const Invocation& inv);
 int runGen(const Invocation& inv);
 int runRender(const Invocation& inv);
 int runSearchQuery(const Invocation& inv);
+int runBookmarks(const Invocation& inv);
+int benchBookmarks(int runs, const QString& keep);
 
 }  // namespace velmar::cli

@@ -52,6 +52,12 @@ const char* kUsage =
     "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
     "                       benchmarks on a synthetic corpus (medians of the runs)\n"
     "  bench morph --lexicon FILE [--runs N]\n"
+    "  bench bookmarks [--runs N] [--keep DIR]\n"
+    "                       load and save of a tree of 20 000 bookmarks in 2 000 folders\n"
+    "  bookmarks export --xbel|--xml|--html FILE\n"
+    "                       the home's bookmark tree as XBEL, bookmark XML or a browser file\n"
+    "  bookmarks import FILE\n"
+    "                       adds an XBEL or bookmark XML file under the root folder\n"
     "                       compile, open and lookup speed and quality of the dictionary\n";
 
 }  // namespace
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("gen"), runGen},
         {QStringLiteral("render"), runRender},
         {QStringLiteral("search"), runSearchQuery},
+        {QStringLiteral("bookmarks"), runBookmarks},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

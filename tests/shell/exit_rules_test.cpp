@@ -134,24 +134,20 @@ TEST(ShutdownStores, ABookmarkFileIsOnlyReplacedByATreeThatWasLoaded) {
         const char* label;
         bool loaded;
         bool readError;
-        int nodes;
         bool write;
     };
     const Case cases[] = {
-        {"loaded tree", true, false, 12, true},
-        {"loaded, empty file", true, false, 0, true},
-        {"never loaded", false, false, 0, false},
-        {"never loaded, with nodes", false, false, 3, false},
-        {"damaged file, root only", true, true, 1, false},
-        {"damaged file, nothing", true, true, 0, false},
-        {"damaged file, partial tree", true, true, 2, true},
+        {"loaded tree", true, false, true},
+        {"never loaded", false, false, false},
+        {"damaged file", true, true, false},
+        {"damaged file, never loaded", false, true, false},
     };
     TempHome home;
     TSession s(home.path());
     for (const Case& c : cases) {
         s.bookmarksLoaded = c.loaded;
         s.ErrorOnReadingZakls = c.readError;
-        EXPECT_EQ(MayWriteBookmarkFile(s, c.nodes), c.write) << c.label;
+        EXPECT_EQ(MayWriteBookmarkFile(s), c.write) << c.label;
     }
     s.savedSearchLoaded = false;
     EXPECT_FALSE(MayWriteSavedSearch(s));
@@ -176,6 +172,55 @@ TEST(ShutdownStores, ADamagedBookmarkFileIsCopiedAsideFirst) {
     s.ErrorOnReadingZakls = true;
     EXPECT_EQ(MakeBookmarkErrorCopy(s, kMoment), copy);
     EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), QByteArray("<ZvSearchBookmarksTree><broken"));
+}
+
+TEST(ShutdownStores, ABookmarkFileThatFailedToLoadIsCopiedAtStartAndNeverWrittenOver) {
+    struct Case {
+        const char* label;
+        QByteArray file;
+        bool loads;
+    } cases[] = {
+        {"a tree", "<ZvSearchBookmarksTree app=\"x\"><item name=\"A\" shlokaid=\"0\"/></ZvSearchBookmarksTree>", true},
+        {"cut short after an item", "<ZvSearchBookmarksTree><item name=\"A\" shlokaid=\"0\"/><item", false},
+        {"not XML", "\x01\x02garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempHome home;
+        home.writeBytes(u"zvsearch.xml"_s, c.file);
+        TSession s(home.path());
+        TStartOptions withBookmarks = quickStart();
+        withBookmarks.loadCorpus = true;  // the bookmarks come with the corpus they point into
+        withBookmarks.loadWordIndex = withBookmarks.loadMorphology = false;
+        const QStringList problems = StartSession(s, withBookmarks);
+        EXPECT_EQ(s.ErrorOnReadingZakls, !c.loads);
+        EXPECT_EQ(problems.filter(u"При чтении файла закладок zvsearch.xml возникли ошибки. "_s).size(), c.loads ? 0 : 1);
+        // The copy is there from the start, before anything could write.
+        EXPECT_EQ(home.exists(u"zvsearch_errors_10122026_143015.xml"_s), !c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), c.file);
+            EXPECT_EQ(MakeBookmarkErrorCopy(s, kMoment.addSecs(5)), s.bookmarkErrorCopy) << "no second copy";
+        }
+        // A backup copy holds the tree also after a failed load; the copy
+        // after additions only when the settings ask for it.
+        s.params.autosavebmks = false;
+        EXPECT_TRUE(BookmarkBackupAfterAddition(s, kMoment).isEmpty());
+        s.params.autosavebmks = true;
+        const QString backup = BookmarkBackupAfterAddition(s, kMoment);
+        EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(u"zvsearch_10#12#2026 14##30##15"_s));
+        EXPECT_EQ(QFileInfo(backup).absolutePath() + u'/', QFileInfo(home.file(u"temp/"_s)).absolutePath() + u'/');
+        SaveSessionFiles(s);
+        if (c.loads) {
+            EXPECT_NE(home.readBytes(u"zvsearch.xml"_s), c.file) << "written back in the program's layout";
+            EXPECT_TRUE(home.readBytes(u"zvsearch.xml"_s).contains("<item name=\"A\""));
+        } else {
+            EXPECT_EQ(home.readBytes(u"zvsearch.xml"_s), c.file);
+            // The reader, told about it, starts a new tree: now it is written.
+            s.bookmarkStore->StartNewTree();
+            SaveSessionFiles(s);
+            EXPECT_NE(home.readBytes(u"zvsearch.xml"_s), c.file);
+        }
+    }
 }
 
 TEST(Version, AnnouncedVersionComparesNumericallyByParts) {
