@@ -17,10 +17,13 @@ namespace velmar {
 namespace {
 
 void copyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    // Absolute, so that each file's path is taken relative to the folder even
+    // when the source was given relative to the current folder.
+    const QDir root(QDir(from).absolutePath());
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString src = it.next();
-        const QString dst = QDir(to).filePath(QDir(from).relativeFilePath(src));
+        const QString dst = QDir(to).filePath(root.relativeFilePath(src));
         QDir().mkpath(QFileInfo(dst).absolutePath());
         writeFileAtomically(dst, readFileBytes(src));
     }

@@ -253,6 +253,18 @@ TEST_F(ImportTest, WritesIndexEnglishTextsAndCopiesFiles) {
     EXPECT_EQ(readFile(data(u"pictures/p.png"_s)), src.at(u"files/pictures/p.png"_s));
 }
 
+TEST_F(ImportTest, ASourceGivenRelativeToTheCurrentFolderCopiesItsFilesToTheSamePlaces) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+    ImportPreparedCorpus(u"source"_s, u"home"_s);
+    QDir::setCurrent(before);
+
+    const FileSet src = fullCorpus();
+    EXPECT_EQ(readFile(data(u"aboutsrch.htm"_s)), src.at(u"files/aboutsrch.htm"_s));
+    EXPECT_EQ(readFile(data(u"pictures/p.png"_s)), src.at(u"files/pictures/p.png"_s));
+    EXPECT_FALSE(QFileInfo::exists(data(u"source"_s))) << "no copy of the source's own path under data/";
+}
+
 TEST_F(ImportTest, ReplacesOldDataButKeepsMorphologyAndTheReadersOwnFiles) {
     const FileSet kept = {
         {u"data/morph/dict.bin"_s, QByteArray("compiled\0dictionary", 19)},
