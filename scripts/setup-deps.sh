@@ -12,6 +12,10 @@ packages=(
   # virtual display.
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 xvfb xauth
+  # The Debian package (scripts/package.sh): the icon's PNGs from its SVG,
+  # the dependencies of the binaries, and the checks of the desktop entry
+  # and of the package.
+  librsvg2-bin dpkg-dev desktop-file-utils lintian
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test under CTest.
+# Installs what is missing, builds, builds the Debian package and checks it
+# (scripts/package.sh: the contents list, the desktop entry, the programs'
+# --version and lintian; about a minute), then runs every test under CTest,
+# whose summary line ends the output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMAR_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/setup-deps.sh"
 bash "$root/scripts/build.sh"
+bash "$root/scripts/package.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

@@ -1,6 +1,7 @@
 // velmar-cli: the command-line face of the reader's logic.
 #include "common/errors.h"
 #include "corpus/home_folders.h"
+#include "shell/version_info.h"
 #include "tools/cli_common.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,12 @@ using namespace velmar::cli;
 namespace {
 
 const char* kUsage =
-    "usage: velmar-cli [--home DIR] COMMAND [ARGS]\n"
+    "usage: velmar-cli [--home DIR] COMMAND [ARGS] | --help | --version\n"
     "\n"
     "The home is the program folder (with data/ inside); without --home it is\n"
-    "$VELMAR_HOME, else the folder of this executable.\n"
+    "$VELMAR_HOME, else, for an installed program, $XDG_DATA_HOME/velmar-reader\n"
+    "(~/.local/share/velmar-reader, made from the shipped corpus on first use),\n"
+    "else the folder of this executable.\n"
     "\n"
     "commands:\n"
     "  info                 groups, books and article counts of the home, as JSON\n"
@@ -86,6 +89,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? kExitBadInput : kExitOk;
     }
+    if (args[0] == QLatin1String("--version")) {
+        std::fputs((VersionText() + u'\n').toUtf8().constData(), stdout);
+        return kExitOk;
+    }
 
     const std::map<QString, std::function<int(const Invocation&)>> commands = {
         {QStringLiteral("info"), runInfo},
@@ -114,8 +121,8 @@ int main(int argc, char** argv) {
         return kExitBadInput;
     }
 
-    const Invocation inv{resolveHome(homeArg, QCoreApplication::applicationDirPath()), args};
     try {
+        const Invocation inv{resolveHome(homeArg, QCoreApplication::applicationDirPath()), args};
         return cmd->second(inv);
     } catch (const CliError& e) {
         err(QStringLiteral("velmar-cli: ") + e.message);

@@ -73,7 +73,9 @@ QString ProgramUsage() {
         "              [--screenshot FILE] [--quit] [--timing] | --help | --version\n"
         "\n"
         "  --home DIR         the program folder (with data/ inside); else $VELMAR_HOME,\n"
-        "                     else the folder of this executable\n"
+        "                     else, installed, $XDG_DATA_HOME/velmar-reader (made from\n"
+        "                     the shipped corpus on first start), else the folder of\n"
+        "                     this executable\n"
         "  --open ID          open article ID in the current tab once the first page is shown\n"
         "  --search TEXT      then run a simple search in the main search panel\n"
         "  --morph            that search matches every form of its words\n"
@@ -298,7 +300,13 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             QMessageBox::critical(nullptr, QStringLiteral("Внимание"), text);
     };
 
-    const QString home = resolveHome(o.home, QCoreApplication::applicationDirPath());
+    QString home;
+    try {
+        home = resolveHome(o.home, QCoreApplication::applicationDirPath());
+    } catch (const EVelmarError& e) {
+        tell(e.message());
+        return EIncompleteInstallation::exitCode();
+    }
     TSession session(home);
     TStartOptions start;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();

@@ -3,7 +3,7 @@
 //   velmar [--home DIR] [--open ID] [--search TEXT [--morph]] [--next-hit N]
 //          [--screenshot FILE] [--quit] [--timing] | --help | --version
 //
-// --home DIR (else VELMAR_HOME, else the executable's folder) is the program
+// --home DIR (else VELMAR_HOME, else the home rule of resolveHome) is the program
 // folder. For automation: --open ID opens that article in the current tab
 // once the start-up page is shown, --search TEXT then runs a simple search in
 // the main search panel, --next-hit N then presses the article view's

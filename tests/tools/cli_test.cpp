@@ -1,5 +1,6 @@
 // velmar-cli as a user runs it: a separate process on a copy of the sample home.
 #include "common/text_file.h"
+#include "shell/version_info.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ protected:
     QTemporaryDir tmp;
     QString home;
 };
+
+// Both programs take their version from the one generated header.
+TEST(CliVersion, PrintsTheSameVersionAsTheDesktopProgram) {
+    const CliRun r = runCli({QStringLiteral("--version")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.text(), velmar::VersionText() + u'\n');
+}
 
 TEST_F(CliTest, InfoListsCatalogueAndCounts) {
     const CliRun r = runCli({QStringLiteral("--home"), home, QStringLiteral("info")});
