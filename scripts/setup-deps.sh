@@ -12,6 +12,10 @@ packages=(
   # virtual display.
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 xvfb xauth
+  # The encyclopedia connection: libcurl, and a MediaWiki with PHP that the
+  # network tests start on loopback (tests/wiki/wiki.sh); curl waits for it.
+  libcurl4-openssl-dev curl
+  mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is
