@@ -53,5 +53,6 @@ int runExport(const Invocation& inv);
 int runGen(const Invocation& inv);
 int runRender(const Invocation& inv);
 int runSearchQuery(const Invocation& inv);
+int runSync(const Invocation& inv);
 
 }  // namespace velmar::cli

@@ -41,6 +41,9 @@ const char* kUsage =
     "         [--morph] [--sort book|date] [--hide-duplicates] [--json] [--save FILE] [--load FILE]\n"
     "                       the visible results (article id, book id, caption), their\n"
     "                       count, the words to highlight and the description\n"
+    "  sync check [--server URL] [ID ...]\n"
+    "                       compare the articles (all without ids) with the newest\n"
+    "                       revisions of their wiki pages by trusted editors\n"
     "  reindex              rebuild the word index and every book's word list\n"
     "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
     "                       the HTML of the word index page\n"
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("gen"), runGen},
         {QStringLiteral("render"), runRender},
         {QStringLiteral("search"), runSearchQuery},
+        {QStringLiteral("sync"), runSync},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {
