@@ -16,6 +16,10 @@ packages=(
   # the dependencies of the binaries, and the checks of the desktop entry
   # and of the package.
   librsvg2-bin dpkg-dev desktop-file-utils lintian
+  # The encyclopedia connection: libcurl, and a MediaWiki with PHP that the
+  # network tests start on loopback (tests/wiki/wiki.sh); curl waits for it.
+  libcurl4-openssl-dev curl
+  mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

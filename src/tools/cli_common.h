@@ -55,5 +55,6 @@ int runRender(const Invocation& inv);
 int runSearchQuery(const Invocation& inv);
 int runBookmarks(const Invocation& inv);
 int benchBookmarks(int runs, const QString& keep);
+int runSync(const Invocation& inv);
 
 }  // namespace velmar::cli

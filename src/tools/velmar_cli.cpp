@@ -44,6 +44,9 @@ const char* kUsage =
     "         [--morph] [--sort book|date] [--hide-duplicates] [--json] [--save FILE] [--load FILE]\n"
     "                       the visible results (article id, book id, caption), their\n"
     "                       count, the words to highlight and the description\n"
+    "  sync check [--server URL] [ID ...]\n"
+    "                       compare the articles (all without ids) with the newest\n"
+    "                       revisions of their wiki pages by trusted editors\n"
     "  reindex              rebuild the word index and every book's word list\n"
     "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
     "                       the HTML of the word index page\n"
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("render"), runRender},
         {QStringLiteral("search"), runSearchQuery},
         {QStringLiteral("bookmarks"), runBookmarks},
+        {QStringLiteral("sync"), runSync},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

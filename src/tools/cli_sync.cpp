@@ -1,0 +1,88 @@
+#include "common/ole_date.h"
+#include "settings/parameters.h"
+#include "sync/curl_http_client.h"
+#include "sync/update_check.h"
+#include "sync/wiki_session.h"
+#include "tools/cli_common.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace velmar::cli {
+
+namespace {
+
+// What a check found for one article, in words.
+QString findings(const TZvSearchArticle& a) {
+    QStringList parts;
+    if (a.articleNeedUpdate) parts.append(QStringLiteral("текст"));
+    if (a.commentsneedUpdate) parts.append(QStringLiteral("комментарии"));
+    if (a.fromlettersNeedUpdate) parts.append(QStringLiteral("из писем"));
+    if (a.symneedUpdate) parts.append(QStringLiteral("симфония"));
+    if (a.redactionsNeedUpdate) parts.append(QStringLiteral("редакции"));
+    if (a.othersourcesNeedUpdate) parts.append(QStringLiteral("другие источники"));
+    if (parts.isEmpty()) return QStringLiteral("нет новых версий");
+    return QStringLiteral("новая версия (%1), от %2").arg(parts.join(QStringLiteral(", ")),
+                                                         DateTimeToStr(a.updateversiondate, true));
+}
+
+// sync check [--server URL] [ID...]: compares the articles (all without ids)
+// with the newest trusted revisions of their wiki pages and prints what is newer.
+int runSyncCheck(const Invocation& inv, QStringList args) {
+    QString server;
+    for (qsizetype i = 0; i < args.size();) {
+        if (args[i] == QLatin1String("--server") && i + 1 < args.size()) {
+            server = args[i + 1];
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    const auto corpus = loadHome(inv.home);
+    if (server.isEmpty()) {
+        TZvParameters params;
+        params.LoadFromIniFile(inv.home + QStringLiteral("settings.ini"), inv.home);
+        server = params.WikiServer;
+    }
+    while (server.endsWith(u'/')) server.chop(1);
+
+    std::vector<TZvSearchArticle*> articles;
+    if (args.isEmpty()) {
+        for (const auto& a : corpus->allarticles) articles.push_back(a.get());
+    }
+    for (const QString& arg : args) {
+        bool ok = false;
+        const qint32 id = arg.toInt(&ok);
+        TZvSearchArticle* a = ok ? corpus->GetArticleByID(id) : nullptr;
+        if (a == nullptr) throw CliError{kExitBadInput, QStringLiteral("no article with id '%1'").arg(arg)};
+        articles.push_back(a);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    TWikiSession session(server, std::make_unique<TCurlHttpClient>());
+    if (!session.editorsload())
+        throw CliError{kExitFailure, QStringLiteral("нет доступа к серверу %1").arg(server)};
+    const qsizetype titles = CheckArticlesForUpdates(session, articles);
+    int newer = 0;
+    for (const TZvSearchArticle* a : articles) {
+        if (a->SomethingNeedsUpdate) ++newer;
+        out(QStringLiteral("%1 %2: %3").arg(a->id()).arg(a->LGetWikiArticleName(), findings(*a)));
+    }
+    err(QStringLiteral("%1 articles, %2 titles, %3 with a newer version, %4 ms")
+            .arg(articles.size())
+            .arg(titles)
+            .arg(newer)
+            .arg(timer.elapsed()));
+    return kExitOk;
+}
+
+}  // namespace
+
+int runSync(const Invocation& inv) {
+    const QStringList args = inv.args.mid(1);
+    if (!args.isEmpty() && args[0] == QLatin1String("check")) return runSyncCheck(inv, args.mid(1));
+    throw CliError{kExitBadInput, QStringLiteral("usage: sync check [--server URL] [ID...]")};
+}
+
+}  // namespace velmar::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+// A client that answers from a table, for the rules that decide what an
+// answer means. Requests for unknown addresses get no answer (EHttpError).
+
+#include "platform/http_client.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace velmar::test {
+
+struct FakeWeb {
+    QHash<QString, THttpResponse> answers;  // by the whole URL
+    QStringList requests;                   // every URL asked for, in order
+};
+
+class FakeHttpClient final : public THttpClient {
+public:
+    explicit FakeHttpClient(std::shared_ptr<FakeWeb> web) : m_web(std::move(web)) {}
+    void SetMaxRedirects(int count) override { m_redirects = count; }
+    int MaxRedirects() const override { return m_redirects; }
+    void SetProxy(const THttpProxy& proxy) override { m_proxy = proxy; }
+    THttpProxy Proxy() const override { return m_proxy; }
+    void SetTimeouts(int, int) override {}
+    THttpResponse Get(const QString& url) override {
+        m_web->requests.append(url);
+        const auto it = m_web->answers.constFind(url);
+        if (it == m_web->answers.constEnd()) throw EHttpError(url + QStringLiteral(": no answer"));
+        return *it;
+    }
+    THttpResponse PostForm(const QString& url, const QList<QPair<QString, QString>>&, bool) override {
+        return Get(url);
+    }
+    QStringList Cookies() const override { return {}; }
+    QByteArrayList ExportCookies() const override { return {}; }
+    void ImportCookies(const QByteArrayList&) override {}
+    void ClearCookies() override {}
+    std::unique_ptr<THttpClient> NewClient(bool) const override {
+        auto client = std::make_unique<FakeHttpClient>(m_web);
+        client->m_proxy = m_proxy;
+        return client;
+    }
+
+private:
+    std::shared_ptr<FakeWeb> m_web;
+    int m_redirects = 10;
+    THttpProxy m_proxy;
+};
+
+inline THttpResponse answer(int status, const QByteArray& body, const QString& type = QStringLiteral("text/plain")) {
+    THttpResponse r;
+    r.status = status;
+    r.body = body;
+    r.contentType = type;
+    return r;
+}
+
+}  // namespace velmar::test
