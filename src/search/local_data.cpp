@@ -5,6 +5,7 @@
 #include "corpus/corpus.h"
 #include "search/form_matcher.h"
 #include "search/morphology.h"
+#include "search/term_index.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 
@@ -17,7 +18,8 @@ TLocalData::TLocalData(TCorpus& corpus, const TZvParameters& params, const TWord
     : m_corpus(corpus),
       m_params(params),
       m_index(WordIndex),
-      m_phm(phm) {}
+      m_phm(phm),
+      m_terms(WordIndex ? &WordIndex->terms : nullptr) {}
 
 // --- query ---
 
@@ -162,17 +164,44 @@ bool TLocalData::ExecuteSearchOverContent() {
     const TFormMatcher anyWords(SearchAnyWordsList, false, false);
     const TFormMatcher exceptWords(SearchExceptWordsList, false, false);
     const TTextFinder exactPhrase(FSearchExactPhrase);
-    for (const auto& a : m_corpus.allarticles) {
-        if (!bookSearched(a->id_book)) continue;
-        const QString& T = a->parcontU;
+    const auto matches = [&](const QString& T) {
         bool found = true;
         if (allsearch) found = SrchElement->MatchToText(T);
         if (anysearch && found) found = anyWords.foundIn(T);
         if (exceptsearch && found) found = !exceptWords.foundIn(T);
         if (exactsearch && found) found = exactPhrase.containedIn(T);
-        if (!found) continue;
-        AddToSearchResultAYS(a.get());
-        marks.mark(*a);
+        return found;
+    };
+
+    TArticleSet changed;
+    if (m_terms && m_terms->Prepare(m_corpus, changed)) {
+        // The index settles most articles; the rest, and every article whose
+        // text changed since it was indexed, are checked as the scan does.
+        const size_t n = m_corpus.allarticles.size();
+        TCandidates c = TCandidates::all(n);
+        if (allsearch) c &= m_terms->forElement(*SrchElement);
+        if (anysearch) c &= m_terms->forAny(SearchAnyWordsList);
+        if (exceptsearch) {
+            TCandidates e = m_terms->forAny(SearchExceptWordsList);
+            e.negate();
+            c &= e;
+        }
+        if (exactsearch) c &= m_terms->forString(FSearchExactPhrase);
+        c.sure.subtract(changed);
+        c.maybe |= changed;
+        c.maybe.forEach([&](size_t i) {
+            TZvSearchArticle* a = m_corpus.allarticles[i].get();
+            if (!bookSearched(a->id_book)) return;
+            if (!c.sure.has(i) && !matches(a->parcontU)) return;
+            AddToSearchResultAYS(a);
+            marks.mark(*a);
+        });
+    } else {
+        for (const auto& a : m_corpus.allarticles) {
+            if (!bookSearched(a->id_book) || !matches(a->parcontU)) continue;
+            AddToSearchResultAYS(a.get());
+            marks.mark(*a);
+        }
     }
     marks.applyTo(WordIsUsed);
     // The article views highlight every word the search looked for.

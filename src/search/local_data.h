@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TCorpus;
+class TTermIndex;
 class TZvParameters;
 class TWordsIndex;
 class TphpMorphy;
@@ -48,6 +49,10 @@ public:
     // False, without searching, when every criterion is empty. Throws
     // EVelmarError for an invalid regular expression.
     bool ExecuteSearchOverContent();
+    // The term index the search answers from (by default the word index's);
+    // null: every search scans the article texts. Either way the results
+    // are the same.
+    void UseTermIndex(TTermIndex* terms) { m_terms = terms; }
     TZvSearchResult* AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result = nullptr);
 
     // --- variants ---
@@ -124,6 +129,7 @@ private:
     const TZvParameters& m_params;
     const TWordsIndex* m_index;
     const TphpMorphy* m_phm;
+    TTermIndex* m_terms = nullptr;
 };
 
 }  // namespace velmar
