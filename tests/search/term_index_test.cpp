@@ -278,6 +278,29 @@ TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
     EXPECT_EQ(k.words.terms.articleCount(), list.size());
 }
 
+TEST(StressMarks, StressedWordsAreFoundByIndexAndScanAlike) {
+    EngineCorpus c;
+    c.addBook(1, "Учение", 1, 1);
+    c.addArticle(1, 1, "Хв&#243;щущее и го\u0301рит д&#225;ль");
+    c.addArticle(2, 1, "Хвощущее без ударений, горит");
+    c.addArticle(3, 1, "Иное");
+    TWordsIndex words;
+    for (const auto& a : c.corpus.allarticles) ReindexArticle(words, *a, false);
+    ASSERT_TRUE(words.FindWord(u8s("ХВОЩУЩЕЕ"))) << "the word index folds the reference";
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "index" : "scan");
+        for (const char* q : {"хвощущее", "[хвощущее]", "[горит]", "даль"}) {
+            SCOPED_TRACE(q);
+            TLocalData ld(c.corpus, c.params, &words);
+            if (!indexed) ld.UseTermIndex(nullptr);
+            ASSERT_TRUE(test::runSearch(ld, c.corpus, {.all = q}));
+            QList<qint32> got = test::visibleIds(ld);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, QString::fromUtf8(q) == u8s("даль") ? QList<qint32>{1} : (QList<qint32>{1, 2}));
+        }
+    }
+}
+
 // --- the file ---
 
 struct IndexedCorpus {
