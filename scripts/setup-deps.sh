@@ -12,6 +12,8 @@ packages=(
   # virtual display.
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   libgl1-mesa-dri fonts-dejavu-core fonts-liberation2 xvfb xauth
+  # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
+  ripgrep
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

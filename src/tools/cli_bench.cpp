@@ -33,6 +33,7 @@ extern char** environ;
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <map>
 #include <random>
 
 namespace velmar::cli {
@@ -78,6 +79,7 @@ struct Options {
     QString lexicon;
     QString reuse;  // a home kept by an earlier run with the same --chars
     QString only;   // run only the query of this label
+    QString exportText;  // write the search texts and each query's strings here (for ripgrep)
 };
 
 Options parse(const Invocation& inv) {
@@ -85,7 +87,8 @@ Options parse(const Invocation& inv) {
         "usage: bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--lexicon FILE] [--runs N] [--keep DIR]\n"
         "       bench morph --lexicon FILE [--runs N]\n"
         "       bench render [--chars N] [--lexicon FILE]\n"
-        "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]");
+        "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]\n"
+        "                    [--export-text DIR]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -109,6 +112,8 @@ Options parse(const Invocation& inv) {
             o.reuse = val;
         else if (opt == QLatin1String("--only"))
             o.only = val;
+        else if (opt == QLatin1String("--export-text"))
+            o.exportText = val;
         else
             throw CliError{kExitBadInput, usage};
         if (!ok) throw CliError{kExitBadInput, usage};
@@ -440,6 +445,47 @@ int benchSearch(const QString& home, const Options& o) {
         {QStringLiteral("regular expression"), w(0), {}, {}, {}, w(0).toUpper() + QStringLiteral(".{0,40}") + w(1).toUpper()},
         {QStringLiteral("all, any, none, morphology"), w(2), w(3) + u' ' + w(4), w(5), {}, {}, true},
     };
+
+    // For scripts/bench-vs-ripgrep.sh: every article's search text, one line
+    // each, in a UTF-8 file per book, and per query the strings a search for
+    // it looks for (words, forms, phrase), one per line.
+    if (!o.exportText.isEmpty()) {
+        QDir().mkpath(o.exportText + QStringLiteral("/text"));
+        std::map<qint32, QByteArray> books;
+        for (const auto& a : c->allarticles) {
+            QString line = a->parcontU;
+            line.replace(u'\r', u' ');
+            line.replace(u'\n', u' ');
+            books[a->id_book] += line.toUtf8() + '\n';
+        }
+        for (const auto& [id, bytes] : books)
+            writeFileAtomically(o.exportText + QStringLiteral("/text/book_%1.txt").arg(id), bytes);
+        QByteArray list;
+        int n = 0;
+        for (const BenchQuery& q : queries) {
+            TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
+            ld.MorphSearch = q.morph;
+            ld.SetAllWordsSrch(q.all);
+            ld.SetAnyWords(q.any);
+            ld.SetExceptWords(q.none);
+            ld.SetExactPhrase(q.phrase);
+            QStringList strings = ld.SearchAllWordsList + ld.SearchAnyWordsList + ld.SearchExceptWordsList;
+            if (!ld.FSearchExactPhrase.isEmpty()) strings << ld.FSearchExactPhrase;
+            for (QString& w : strings) {
+                w = w.trimmed();
+                w.remove(u'[');
+                w.remove(u']');
+            }
+            strings.removeAll(QString());
+            strings.removeDuplicates();
+            const QString file = QStringLiteral("query_%1.txt").arg(++n, 2, 10, QLatin1Char('0'));
+            const bool regex = !q.regex.isEmpty();
+            writeFileAtomically(o.exportText + u'/' + file, ((regex ? QStringList{q.regex} : strings).join(u'\n') + u'\n').toUtf8());
+            list += (file + u'\t' + (regex ? QStringLiteral("regex") : QStringLiteral("fixed")) + u'\t' + q.label + u'\n').toUtf8();
+        }
+        writeFileAtomically(o.exportText + QStringLiteral("/queries.tsv"), list);
+        out(QStringLiteral("exported the search texts and %1 queries to %2").arg(n).arg(o.exportText));
+    }
 
     // The term index: made ready as the first search would, then its parts timed.
     const QString termFile = TTermIndex::fileName(c->folders.idx());
