@@ -70,7 +70,17 @@ void TLocalData::SetExactPhrase(const QString& value) {
 // --- search ---
 
 void TLocalData::PreSearchInit() {
-    WordIsUsed.assign(size_t(m_index ? m_index->wordCount() : 0), TWordUsingInfo{});
+    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
+    if (WordIsUsed.size() == words) {
+        // The panel searches again and again with one index: clearing what
+        // the last search set costs far less than a new array of the index's size.
+        for (TWordUsingInfo& w : WordIsUsed) {
+            w.used = false;
+            if (!w.shlokarray.isEmpty()) w.shlokarray = {};
+        }
+    } else {
+        WordIsUsed.assign(words, TWordUsingInfo{});
+    }
     qint32 maxArticle = m_corpus.MaxArticleID;
     for (const auto& a : m_corpus.allarticles) maxArticle = std::max(maxArticle, a->Fid);
     qint32 maxBook = m_corpus.MaxBookID;
