@@ -199,13 +199,28 @@ bool TLocalData::ExecuteSearchOverContent() {
         if (exactsearch) c &= m_terms->forString(FSearchExactPhrase);
         c.sure.subtract(changed);
         c.maybe |= changed;
-        c.maybe.forEach([&](size_t i) {
-            TZvSearchArticle* a = m_corpus.allarticles[i].get();
-            if (!bookSearched(a->id_book)) return;
-            if (!c.sure.has(i) && !matches(a->parcontU)) return;
+        std::vector<quint32> places;
+        places.reserve(c.maybe.countSet());
+        c.maybe.forEach([&](size_t i) { places.push_back(quint32(i)); });
+        searchresults.reserve(searchresults.size() + places.size());
+        // With many results the time goes into fetching each article and its
+        // word ids from memory: ask for them a few articles ahead.
+        const auto& list = m_corpus.allarticles;
+        constexpr size_t kAhead = 8;
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (k + 2 * kAhead < places.size()) {
+                const TZvSearchArticle* later = list[places[k + 2 * kAhead]].get();
+                __builtin_prefetch(later);
+                __builtin_prefetch(&later->wrds2);
+            }
+            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]]->wrds2.constData());
+            const size_t i = places[k];
+            TZvSearchArticle* a = list[i].get();
+            if (!bookSearched(a->id_book)) continue;
+            if (!c.sure.has(i) && !matches(a->parcontU)) continue;
             AddToSearchResultAYS(a);
             marks.mark(*a);
-        });
+        }
     } else {
         for (const auto& a : m_corpus.allarticles) {
             if (!bookSearched(a->id_book) || !matches(a->parcontU)) continue;
