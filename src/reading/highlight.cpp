@@ -43,12 +43,67 @@ bool insideTag(const QString& s, qsizetype p) {
     return lt < 0 || lt > gt;
 }
 
+// The stress marks of Russian texts: an accented vowel written as a
+// character reference, read as the plain upper-case vowel, and a combining
+// acute (the character or its reference), read as nothing. Length of the
+// mark at i, with the vowel it stands for (0 for a combining acute); 0 when
+// none stands there.
+qsizetype stressMarkAt(const QString& s, qsizetype i, QChar& vowel) {
+    if (i < s.size() && s[i].unicode() == 0x0301) {
+        vowel = QChar();
+        return 1;
+    }
+    if (i + 6 > s.size() || s[i] != u'&' || s[i + 1] != u'#' || s[i + 5] != u';') return 0;
+    const QStringView digits = QStringView(s).mid(i + 2, 3);
+    if (digits == u"225") vowel = QChar(u'А');
+    else if (digits == u"233") vowel = QChar(u'Е');
+    else if (digits == u"243") vowel = QChar(u'О');
+    else if (digits == u"769") vowel = QChar();
+    else return 0;
+    return 6;
+}
+
+// Length of the text from p that reads as w when stress marks are read as
+// above; 0 when it does not.
+qsizetype stressedLength(const QString& s, qsizetype p, const QString& w) {
+    qsizetype i = p;
+    QChar vowel;
+    for (const QChar c : w) {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+        } else if (const qsizetype len = stressMarkAt(s, i, vowel); len > 0 && !vowel.isNull() && vowel == c) {
+            i += len;
+        } else {
+            return 0;
+        }
+        // Combining acutes after the letter belong to the word.
+        for (qsizetype len; (len = stressMarkAt(s, i, vowel)) > 0 && vowel.isNull();) i += len;
+    }
+    return i - p;
+}
+
+// The next place at or after from where w stands, and its length in the
+// text; with stress marks in the text they are read through.
+qsizetype findWord(const QString& s, const QString& w, qsizetype from, bool stressed, qsizetype& length) {
+    if (!stressed) {
+        length = w.size();
+        return s.indexOf(w, from);
+    }
+    for (qsizetype p = from; p < s.size(); ++p) {
+        if (s[p] != w[0] && s[p] != u'&') continue;
+        if ((length = stressedLength(s, p, w)) > 0) return p;
+    }
+    return -1;
+}
+
 }  // namespace
 
 THighlightResult HighlightSrchWords(const QString& page, const QStringList& words) {
     THighlightResult r;
     r.page = page;
     QString upper = upperCaseSimple(page);
+    // Words with stress marks are marked too: the search finds them so.
+    const bool stressed = upper.contains(QChar(0x0301)) || upper.contains(QStringLiteral("&#"));
     for (const QString& entry : words) {
         QString w = upperCaseSimple(entry);
         // The blank of an entry that must follow a blank stays part of what is
@@ -66,11 +121,12 @@ THighlightResult HighlightSrchWords(const QString& page, const QStringList& word
         int hits = 0;
         qsizetype from = 0;
         for (;;) {
-            const qsizetype p = upper.indexOf(w, from);
+            qsizetype length = 0;
+            const qsizetype p = findWord(upper, w, from, stressed, length);
             if (p < 0) break;
-            const qsizetype end = p + w.size();
+            const qsizetype end = p + length;
             from = p + 1;
-            if (insideEntity(upper, p, w.size())) continue;
+            if (insideEntity(upper, p, length)) continue;
             if (insideTag(upper, p)) continue;
             if (leftBoundary && p > 0 && IsAnyBukva(upper[p - 1])) continue;
             if (rightBoundary && end < upper.size() && IsAnyBukva(upper[end])) continue;
