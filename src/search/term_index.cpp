@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 #include <cstring>
 #include <string_view>
 
@@ -258,17 +259,68 @@ quint64 TTermIndex::textHash(QStringView s) { return hashBytes(s.data(), size_t(
 
 QString TTermIndex::fileName(const QString& folder) { return QDir(folder).filePath(QStringLiteral("terms.dat")); }
 
+TTermIndex::~TTermIndex() {
+    if (m_pending.valid()) m_pending.wait();
+}
+
 void TTermIndex::clear() {
+    if (m_pending.valid()) m_pending.wait();  // and its result is dropped
     const QString keep = folder;
     *this = TTermIndex{};
     folder = keep;
 }
 
+TTermIndex::TSource TTermIndex::sourceOf(const TCorpus& corpus) {
+    TSource s;
+    s.ids.reserve(corpus.allarticles.size());
+    s.texts.reserve(corpus.allarticles.size());
+    for (const auto& a : corpus.allarticles) {
+        s.ids.push_back(a->Fid);
+        s.texts.push_back(a->parcontU);
+    }
+    return s;
+}
+
+void TTermIndex::StartPreparing(const TCorpus& corpus) {
+    clear();
+    if (folder.isEmpty()) return;
+    try {
+        m_pending = std::async(std::launch::async, [source = sourceOf(corpus), dir = folder] {
+            auto t = std::make_unique<TTermIndex>();
+            t->folder = dir;
+            try {
+                if (t->Load(dir, source)) {
+                    const size_t stale = size_t(std::count(t->m_stale.begin(), t->m_stale.end(), quint8(1)));
+                    if (stale * 16 <= source.ids.size() + 16) return t;
+                }
+            } catch (const EVelmarError&) {
+                // made again below
+            }
+            t->Build(source);
+            try {
+                t->Save(dir);
+            } catch (const EVelmarError&) {
+            }
+            return t;
+        });
+    } catch (const std::system_error&) {
+        // No thread: the first search makes the index ready itself.
+    }
+}
+
+void TTermIndex::takePrepared() {
+    if (!m_pending.valid()) return;
+    std::unique_ptr<TTermIndex> t = m_pending.get();
+    if (t) *this = std::move(*t);
+}
+
 // --- building ---
 
-void TTermIndex::Build(const TCorpus& corpus) {
+void TTermIndex::Build(const TCorpus& corpus) { Build(sourceOf(corpus)); }
+
+void TTermIndex::Build(const TSource& source) {
     clear();
-    const size_t n = corpus.allarticles.size();
+    const size_t n = source.ids.size();
     TermTable table;
     std::vector<quint32> flat;        // the distinct terms of every article, article after article
     std::vector<quint32> lastSeen;    // per term: 1 + the last article that held it
@@ -276,12 +328,12 @@ void TTermIndex::Build(const TCorpus& corpus) {
     m_ids.reserve(n);
     m_texts.reserve(n);
     for (size_t place = 0; place < n; ++place) {
-        const TZvSearchArticle& a = *corpus.allarticles[place];
-        m_ids.push_back(a.Fid);
-        m_lengths.push_back(quint32(a.parcontU.size()));
-        m_hashes.push_back(textHash(a.parcontU));
-        m_texts.push_back(a.parcontU);
-        eachRun(a.parcontU, [&](const char16_t* s, size_t len) {
+        const QString& text = source.texts[place];
+        m_ids.push_back(source.ids[place]);
+        m_lengths.push_back(quint32(text.size()));
+        m_hashes.push_back(textHash(text));
+        m_texts.push_back(text);
+        eachRun(text, [&](const char16_t* s, size_t len) {
             const quint32 id = table.idOf(s, len);
             if (id >= lastSeen.size()) {
                 lastSeen.resize(id + 1, 0);
@@ -494,7 +546,9 @@ void TTermIndex::Save(const QString& dir) const {
     writeFileAtomically(fileName(dir), serialize());
 }
 
-bool TTermIndex::Load(const QString& dir, const TCorpus& corpus) {
+bool TTermIndex::Load(const QString& dir, const TCorpus& corpus) { return Load(dir, sourceOf(corpus)); }
+
+bool TTermIndex::Load(const QString& dir, const TSource& source) {
     clear();
     const QString file = fileName(dir);
     if (!QFileInfo::exists(file)) return false;
@@ -506,21 +560,14 @@ bool TTermIndex::Load(const QString& dir, const TCorpus& corpus) {
     }
     // Made for this list of articles? Texts that differ are only marked:
     // those articles are checked against their text.
-    const size_t n = corpus.allarticles.size();
-    if (n != m_ids.size()) {
+    const size_t n = source.ids.size();
+    if (n != m_ids.size() || source.ids != m_ids) {
         clear();
         return false;
     }
-    m_texts.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const TZvSearchArticle& a = *corpus.allarticles[i];
-        if (a.Fid != m_ids[i]) {
-            clear();
-            return false;
-        }
-        m_texts[i] = a.parcontU;
-        m_stale[i] = quint32(a.parcontU.size()) != m_lengths[i] || textHash(a.parcontU) != m_hashes[i];
-    }
+    m_texts = source.texts;
+    for (size_t i = 0; i < n; ++i)
+        m_stale[i] = quint32(m_texts[i].size()) != m_lengths[i] || textHash(m_texts[i]) != m_hashes[i];
     m_places = n;
     m_ready = true;
     return true;
@@ -543,6 +590,7 @@ bool TTermIndex::textsCurrent(const TCorpus& corpus, TArticleSet& changed) const
 }
 
 bool TTermIndex::Prepare(const TCorpus& corpus, TArticleSet& changed) {
+    takePrepared();
     if (m_ready && textsCurrent(corpus, changed)) {
         m_places = corpus.allarticles.size();
         return true;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace velmar {
@@ -80,15 +82,36 @@ public:
     // The folder of terms.dat; empty: the index is kept in memory only.
     QString folder;
 
+    // What the index is made from: every article's id and search text, in
+    // list order. Copies share the texts, so a copy taken on one thread can
+    // be read on another while the corpus goes on changing.
+    struct TSource {
+        std::vector<qint32> ids;
+        std::vector<QString> texts;
+    };
+    static TSource sourceOf(const TCorpus& corpus);
+
+    TTermIndex() = default;
+    TTermIndex(TTermIndex&&) = default;
+    TTermIndex& operator=(TTermIndex&&) = default;
+    ~TTermIndex();
+
+    // Waits for preparing in the background, if any, and empties the index.
     void clear();
     // Makes the index from every loaded article's search text (parcontU).
     void Build(const TCorpus& corpus);
+    void Build(const TSource& source);
+    // Loads or builds the index from folder in another thread, from the
+    // articles as they are now; Prepare waits for it and then checks the
+    // articles as they are then.
+    void StartPreparing(const TCorpus& corpus);
     // Writes terms.dat in folder atomically; throws EFileError.
     void Save(const QString& folder) const;
     // Reads terms.dat: false when it is missing or was made from another list
     // of articles (ids or count differ). Throws EReadError naming the file
     // and byte offset when the bytes are damaged; the index is then empty.
     bool Load(const QString& folder, const TCorpus& corpus);
+    bool Load(const QString& folder, const TSource& source);
     // The index ready for the corpus as it is now: taken as it is, loaded
     // from folder or rebuilt from the articles (and saved to folder) when it
     // is missing, damaged or too far out of step. changed receives the
@@ -131,6 +154,9 @@ private:
     void addPostings(size_t t, TArticleSet& set) const;
     void buildTrigrams();
     bool textsCurrent(const TCorpus& corpus, TArticleSet& changed) const;
+    void takePrepared();
+
+    std::future<std::unique_ptr<TTermIndex>> m_pending;
 
     bool m_ready = false;
     size_t m_places = 0;  // the articles of the corpus the last Prepare saw

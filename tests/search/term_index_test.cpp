@@ -15,6 +15,7 @@
 #include "search/word_chars.h"
 #include "search/word_index.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
@@ -276,6 +277,37 @@ TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
         if (HasFatalFailure()) return;
     }
     EXPECT_EQ(k.words.terms.articleCount(), list.size());
+}
+
+// Made ready in another thread from the texts at the start; texts changed
+// meanwhile are checked against themselves once the search takes the index.
+TEST_F(Differential, PreparedInTheBackgroundWhileTextsChange) {
+    Corpus k(71, 300);
+    QTemporaryDir dir;
+    k.words.terms.folder = dir.path();
+    k.words.terms.StartPreparing(k.c.corpus);
+    auto& list = k.c.corpus.allarticles;
+    for (size_t i : {size_t(0), size_t(99), size_t(299)}) {
+        list[i]->parcont1 = u8s("Перемена: огонь в ночи, ёлка.");
+        list[i]->parcontU = TZvSearchArticle::MakeParcontU(list[i]->parcont1);
+    }
+    TextMaker m(72);
+    int found = 0;
+    for (const char* q : {"огонь", "ночи", "[ёлка]", "перемен", "свет_огонь"}) {
+        SCOPED_TRACE(q);
+        compare(k, {u8s(q)}, found);
+    }
+    for (int round = 0; round < 50; ++round) compare(k, {m.query(), {}, {}, {}, {}, {}, bool(round % 2)}, found);
+    EXPECT_TRUE(QFileInfo::exists(TTermIndex::fileName(dir.path()))) << "the thread saved what it made";
+    EXPECT_GT(found, 10);
+
+    // A second start finds the file; the first search takes what it read.
+    TWordsIndex again;
+    again.terms.folder = dir.path();
+    again.terms.StartPreparing(k.c.corpus);
+    TArticleSet changed;
+    ASSERT_TRUE(again.terms.Prepare(k.c.corpus, changed));
+    EXPECT_EQ(changed.countSet(), 3u) << "the three texts changed after the file was written";
 }
 
 TEST(StressMarks, StressedWordsAreFoundByIndexAndScanAlike) {
