@@ -387,34 +387,41 @@ void TTermIndex::Build(const TSource& source) {
 }
 
 void TTermIndex::buildTrigrams() {
-    // (key, term) pairs, counted by key, then laid out key after key; terms
-    // come in ascending order, each once per key.
-    std::vector<std::pair<quint32, quint32>> pairs;
+    // Counted by key, then laid out key after key; the terms are visited in
+    // ascending order, so each key's list comes out ascending, each term once.
+    constexpr size_t kKeys = size_t(1) << 21;
     const size_t terms = termCount();
+    std::vector<quint32> count(kKeys + 1, 0);
     std::vector<quint32> keys;
-    for (quint32 t = 0; t < terms; ++t) {
-        const QStringView s = term(t);
-        if (s.size() < 3) continue;
+    auto distinctKeys = [&](size_t t) {
         keys.clear();
+        const QStringView s = term(t);
         const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
         for (qsizetype i = 0; i + 3 <= s.size(); ++i) keys.push_back(trigramKey(p + i));
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        for (quint32 k : keys) pairs.emplace_back(k, t);
+        if (keys.size() > 1) {
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        }
+    };
+    for (size_t t = 0; t < terms; ++t) {
+        distinctKeys(t);
+        for (quint32 k : keys) ++count[k + 1];
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < kKeys; ++k) count[k + 1] += count[k];
+    m_triTerms.assign(count[kKeys], 0);
+    std::vector<quint32> fill(count.begin(), count.end() - 1);
+    for (size_t t = 0; t < terms; ++t) {
+        distinctKeys(t);
+        for (quint32 k : keys) m_triTerms[fill[k]++] = quint32(t);
+    }
     m_triKeys.clear();
     m_triStart.clear();
-    m_triTerms.clear();
-    m_triTerms.reserve(pairs.size());
-    for (const auto& [key, t] : pairs) {
-        if (m_triKeys.empty() || m_triKeys.back() != key) {
-            m_triKeys.push_back(key);
-            m_triStart.push_back(quint32(m_triTerms.size()));
-        }
-        m_triTerms.push_back(t);
+    for (size_t k = 0; k < kKeys; ++k) {
+        if (count[k + 1] == count[k]) continue;
+        m_triKeys.push_back(quint32(k));
+        m_triStart.push_back(count[k]);
     }
-    m_triStart.push_back(quint32(m_triTerms.size()));
+    m_triStart.push_back(count[kKeys]);
 }
 
 // --- the file ---
