@@ -116,27 +116,31 @@ void TLocalData::setArticleUsed(qint32 id, bool used) {
 
 namespace {
 
-// The words of the articles found, a byte per word of the index while the
-// search runs, handed to WordIsUsed at its end: a byte array of the whole
+// The words of the articles found, a bit per word of the index while the
+// search runs, handed to WordIsUsed at its end: a bit set of the whole
 // index stays in the cache, where the far larger records of WordIsUsed,
 // written at random, would not.
 class WordMarks {
 public:
-    explicit WordMarks(size_t words) : m_seen(words, 0) {}
+    explicit WordMarks(size_t words) : m_words(words), m_seen((words + 63) / 64, 0) {}
 
     void mark(const TZvSearchArticle& a) {
         if (m_seen.empty()) return;  // no word index
         for (qint32 w : a.wrds2)
-            if (w >= 0 && size_t(w) < m_seen.size()) m_seen[size_t(w)] = 1;
+            if (w >= 0 && size_t(w) < m_words) m_seen[size_t(w) >> 6] |= quint64(1) << (w & 63);
     }
 
     void applyTo(std::vector<TWordUsingInfo>& words) const {
-        for (size_t i = 0; i < m_seen.size() && i < words.size(); ++i)
-            if (m_seen[i]) words[i].used = true;
+        for (size_t k = 0; k < m_seen.size(); ++k)
+            for (quint64 bits = m_seen[k]; bits; bits &= bits - 1) {
+                const size_t i = (k << 6) + size_t(__builtin_ctzll(bits));
+                if (i < words.size()) words[i].used = true;
+            }
     }
 
 private:
-    std::vector<quint8> m_seen;
+    size_t m_words;
+    std::vector<quint64> m_seen;
 };
 
 }  // namespace
