@@ -71,18 +71,21 @@ void TLocalData::SetExactPhrase(const QString& value) {
 
 void TLocalData::PreSearchInit() {
     const size_t words = size_t(m_index ? m_index->wordCount() : 0);
-    if (WordIsUsed.size() == words) {
-        // The panel searches again and again with one index: clearing what
-        // the last search set costs far less than a new array of the index's size.
-        for (TWordUsingInfo& w : WordIsUsed) {
-            w.used = false;
-            if (!w.shlokarray.isEmpty()) w.shlokarray = {};
-        }
+    if (WordIsUsed.size() == words && m_markedKnown) {
+        // The panel searches again and again with one index: only the words
+        // the last search marked need clearing, not an array of the index's size.
+        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
     } else {
         WordIsUsed.assign(words, TWordUsingInfo{});
     }
+    m_marked.clear();
+    m_markedKnown = true;
     qint32 maxArticle = m_corpus.MaxArticleID;
-    for (const auto& a : m_corpus.allarticles) maxArticle = std::max(maxArticle, a->Fid);
+    const auto& list = m_corpus.allarticles;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);  // the records lie apart in memory
+        maxArticle = std::max(maxArticle, list[i]->Fid);
+    }
     qint32 maxBook = m_corpus.MaxBookID;
     for (qint32 id : m_corpus.combo2idbook) maxBook = std::max(maxBook, id);
     ArticleIsUsed = TBoolArray(std::max(maxArticle, 0) + 1, false);
@@ -130,11 +133,14 @@ public:
             if (w >= 0 && size_t(w) < m_words) m_seen[size_t(w) >> 6] |= quint64(1) << (w & 63);
     }
 
-    void applyTo(std::vector<TWordUsingInfo>& words) const {
+    // Also lists the words it marks.
+    void applyTo(std::vector<TWordUsingInfo>& words, std::vector<qint32>& marked) const {
         for (size_t k = 0; k < m_seen.size(); ++k)
             for (quint64 bits = m_seen[k]; bits; bits &= bits - 1) {
                 const size_t i = (k << 6) + size_t(__builtin_ctzll(bits));
-                if (i < words.size()) words[i].used = true;
+                if (i >= words.size()) continue;
+                words[i].used = true;
+                marked.push_back(qint32(i));
             }
     }
 
@@ -164,7 +170,7 @@ bool TLocalData::ExecuteSearchOverContent() {
             AddToSearchResultAYS(a.get());
             marks.mark(*a);
         }
-        marks.applyTo(WordIsUsed);
+        marks.applyTo(WordIsUsed, m_marked);
         sortUniqueWords(SearchAllWordsList);
         return true;
     }
@@ -232,7 +238,7 @@ bool TLocalData::ExecuteSearchOverContent() {
             marks.mark(*a);
         }
     }
-    marks.applyTo(WordIsUsed);
+    marks.applyTo(WordIsUsed, m_marked);
     // The article views highlight every word the search looked for.
     SearchAllWordsList += SearchAnyWordsList;
     if (exactsearch) SearchAllWordsList << FSearchExactPhrase;

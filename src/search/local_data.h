@@ -130,6 +130,11 @@ private:
     const TWordsIndex* m_index;
     const TphpMorphy* m_phm;
     TTermIndex* m_terms = nullptr;
+    // The words a search marked in WordIsUsed; while m_markedKnown, every
+    // other entry is as PreSearchInit leaves it (GetIDWords changes only
+    // marked ones; loading a saved search does not keep the list).
+    std::vector<qint32> m_marked;
+    bool m_markedKnown = false;
 };
 
 }  // namespace velmar

@@ -584,8 +584,10 @@ bool TTermIndex::textsCurrent(const TCorpus& corpus, TArticleSet& changed) const
     const size_t n = corpus.allarticles.size();
     changed = TArticleSet(n, false);
     size_t count = 0;
+    const auto& list = corpus.allarticles;
     for (size_t i = 0; i < n; ++i) {
-        const QString& now = corpus.allarticles[i]->parcontU;
+        if (i + 16 < n) __builtin_prefetch(&list[i + 16]->parcontU);  // the records lie apart in memory
+        const QString& now = list[i]->parcontU;
         if (i >= m_texts.size() || m_stale[i] || now.constData() != m_texts[i].constData() ||
             now.size() != m_texts[i].size()) {
             changed.add(i);

@@ -166,11 +166,14 @@ protected:
         delete morphDir;
     }
 
-    // Runs s through the scan and through the index; both must agree on every byte.
-    void compare(Corpus& k, const Search& s, int& found) {
+    // Runs s through the scan and through the index; both must agree on every
+    // byte. The index's search object is used again when given, as a search
+    // panel uses its own; the scan's is always new.
+    void compare(Corpus& k, const Search& s, int& found, TLocalData* reused = nullptr) {
         TLocalData scan(k.c.corpus, k.c.params, &k.words, phm);
         scan.UseTermIndex(nullptr);
-        TLocalData indexed(k.c.corpus, k.c.params, &k.words, phm);
+        TLocalData fresh(k.c.corpus, k.c.params, &k.words, phm);
+        TLocalData& indexed = reused ? *reused : fresh;
         bool ranScan = false, ranIndexed = false;
         const QByteArray expected = runAndSave(scan, k.c.corpus, s, ranScan);
         const QByteArray got = runAndSave(indexed, k.c.corpus, s, ranIndexed);
@@ -181,7 +184,7 @@ protected:
             << " phrase: " << s.phrase.toStdString() << " morph: " << s.morph;
         for (size_t i = 0; i < scan.searchresults.size(); ++i)
             ASSERT_EQ(indexed.searchresults[i]->art_id, scan.searchresults[i]->art_id) << "order, place " << i;
-        ASSERT_EQ(got, expected) << "the saved searches differ; all: " << s.all.toStdString();
+        ASSERT_EQ(got, expected) << "the saved searches differ; all: " << s.all.toStdString() << " regex: " << s.regex.toStdString();
         found += !scan.searchresults.empty();
     }
 
@@ -193,6 +196,7 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
     Corpus k(11, 400);
     TextMaker m(12);
     int found = 0, runs = 0;
+    TLocalData panel(k.c.corpus, k.c.params, &k.words, phm);
     for (int round = 0; round < 2000; ++round) {
         Search s;
         const quint32 shape = m.rng() % 10;
@@ -209,7 +213,10 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
         s.morph = m.rng() % 2;
         if (m.rng() % 3 == 0) s.books = {qint32(1 + m.rng() % 3), 6};
         SCOPED_TRACE(round);
-        compare(k, s, found);
+        // Every other search goes through one object used again, as a panel's
+        // is; not a search by expression, which leaves the criteria flags of
+        // the search before it as they were (a fresh object has none).
+        compare(k, s, found, round % 2 && s.regex.isEmpty() ? &panel : nullptr);
         if (HasFatalFailure()) return;
         ++runs;
     }
