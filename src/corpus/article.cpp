@@ -255,6 +255,8 @@ bool TZvSearchArticle::AddLink(TCorpus& corpus, std::unique_ptr<TArticleLink> ln
         corpus.showMessage(QStringLiteral("Действие отменено. Статья связывается с собой."));
         return false;
     }
+    // An existing link is only seen in a list read from the file.
+    if (!EnsureIntraLinks(corpus)) return false;
     if (const TArticleLink* existing = GetLinkTo(lnk->art_id)) {
         if (qint64(existing->link_id) * lnk->link_id > 0)
             corpus.showMessage(QStringLiteral("Действие отменено. Связь с данной статьей уже существует."));
@@ -267,6 +269,8 @@ bool TZvSearchArticle::AddLink(TCorpus& corpus, std::unique_ptr<TArticleLink> ln
         corpus.showMessage(QStringLiteral("Действие отменено. Статья %1 не найдена.").arg(lnk->art_id));
         return false;
     }
+    if (!other->EnsureIntraLinks(corpus)) return false;
+
     lnk->linkname = other->LGetWikiArticleName();
     auto mirror = std::make_unique<TArticleLink>();
     mirror->linkname = LGetWikiArticleName();
@@ -282,15 +286,25 @@ bool TZvSearchArticle::AddLink(TCorpus& corpus, std::unique_ptr<TArticleLink> ln
 }
 
 bool TZvSearchArticle::RemoveLink(TCorpus& corpus, const TArticleLink* lnk) {
-    auto it = std::find_if(intralinks.begin(), intralinks.end(),
-                           [lnk](const auto& l) { return l.get() == lnk; });
-    if (it == intralinks.end()) return false;
-    const qint32 otherId = (*it)->art_id;
-    const qint32 linkType = (*it)->link_id;
-    intralinks.erase(it);
-    UpdateLinksToFile(corpus);
+    auto inList = [this](const TArticleLink* l) {
+        return std::find_if(intralinks.begin(), intralinks.end(), [l](const auto& p) { return p.get() == l; });
+    };
+    if (!lnk || inList(lnk) == intralinks.end()) return false;
+    const qint32 otherId = lnk->art_id;
+    const qint32 linkType = lnk->link_id;
+    // A list that was not read from the file is replaced by the file's; the
+    // link is then the file's link of the same kind to the same article.
+    if (!m_intralinksLoaded) {
+        if (!EnsureIntraLinks(corpus)) return false;
+        lnk = linkType < 0 ? GetBackLinkTo(otherId) : GetLinkTo(otherId);
+        if (!lnk) return false;
+    }
+    TZvSearchArticle* other = corpus.GetArticleByID(otherId);
+    if (other && !other->EnsureIntraLinks(corpus)) return false;
 
-    if (TZvSearchArticle* other = corpus.GetArticleByID(otherId)) {
+    intralinks.erase(inList(lnk));
+    UpdateLinksToFile(corpus);
+    if (other) {
         // Removing a mirror link removes the link it mirrors, and the other way round.
         const TArticleLink* back = linkType < 0 ? other->GetLinkTo(Fid) : other->GetBackLinkTo(Fid);
         auto bit = std::find_if(other->intralinks.begin(), other->intralinks.end(),
@@ -332,33 +346,63 @@ qint32 toInt(const QString& text, const QString& file, const char* what) {
 
 void TZvSearchArticle::LoadIntraLinks(const TCorpus& corpus) {
     intralinks.clear();
+    m_intralinksLoaded = false;
     const QString file = linkFile(corpus, Fid);
-    if (!QFileInfo::exists(file)) return;
-    QString list = GetTagContent(QStringLiteral("ilinks"), MyReadFile(file));
+    if (!QFileInfo::exists(file)) {
+        m_intralinksLoaded = true;
+        return;
+    }
+    const QString text = MyReadFile(file);
+    // A file cut short would read as fewer links, and writing that list back
+    // would lose the rest: it counts as unreadable.
+    auto incomplete = [&file](const char* what) {
+        return EConvertError(QStringLiteral("%1: %2").arg(file, QLatin1String(what)));
+    };
+    if (!text.trimmed().isEmpty() &&
+        !(text.contains(QStringLiteral("<ilinks>")) && text.contains(QStringLiteral("</ilinks>"))))
+        throw incomplete("not a complete <ilinks> list");
+    QString list = GetTagContent(QStringLiteral("ilinks"), text);
+    std::vector<std::unique_ptr<TArticleLink>> read;
     while (list.contains(QStringLiteral("<ilink"))) {
         const qsizetype before = list.size();
         const QString item = GetTagContent(QStringLiteral("ilink"), list, /*remove=*/true);
-        if (list.size() == before) break;  // an element without its end: nothing more to read
+        if (list.size() == before) throw incomplete("an <ilink> element has no end");
         auto lnk = std::make_unique<TArticleLink>();
         lnk->art_id = toInt(GetTagContent(QStringLiteral("id"), item), file, "link id");
         lnk->linkname = GetTagContent(QStringLiteral("name"), item);
         lnk->link_id = toInt(GetTagContent(QStringLiteral("idl"), item), file, "link type");
         lnk->comment = GetTagContent(QStringLiteral("cmnt"), item);
-        intralinks.push_back(std::move(lnk));
+        read.push_back(std::move(lnk));
+    }
+    intralinks = std::move(read);
+    m_intralinksLoaded = true;
+}
+
+bool TZvSearchArticle::EnsureIntraLinks(const TCorpus& corpus) {
+    if (m_intralinksLoaded) return true;
+    try {
+        LoadIntraLinks(corpus);
+        return true;
+    } catch (const EVelmarError& e) {
+        corpus.showMessage(QStringLiteral("Файл связей %1 не прочитан и оставлен как есть, связи статьи не изменены: %2")
+                               .arg(QDir::toNativeSeparators(linkFile(corpus, Fid)), e.message()));
+        return false;
     }
 }
 
-void TZvSearchArticle::UpdateLinksToFile(const TCorpus& corpus) const {
+bool TZvSearchArticle::UpdateLinksToFile(const TCorpus& corpus) const {
+    if (!m_intralinksLoaded) return false;
     const QString file = linkFile(corpus, Fid);
     if (intralinks.empty()) {
         removeFileIfExists(file);
-        return;
+        return true;
     }
     QString text = QStringLiteral("<ilinks>\r\n");
     for (const auto& l : intralinks) text += l->CreateXML();
     text += QStringLiteral("</ilinks>\r\n");
     ensureFolderFor(file);
     MySaveFile(text, file);
+    return true;
 }
 
 void TZvSearchArticle::LoadSelfComments(const TCorpus& corpus) {
@@ -403,10 +447,12 @@ void TZvSearchArticle::ClearDuplicates() {
     duplicateMarks.clear();
 }
 
-void TZvSearchArticle::SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval) {
+bool TZvSearchArticle::SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval) {
+    if (!EnsureIntraLinks(corpus)) return false;
     for (qsizetype i = 0; i < duplicateIDs.size() && i < duplicateMarks.size(); ++i)
         if (duplicateIDs[i] == dupid) duplicateMarks[i] = dupval;
     corpus.UpdateXMLToDB(*this);
+    return true;
 }
 
 QString ProceedParname(const QString& parname) {

@@ -56,15 +56,33 @@ public:
     QString GetWikiArticleNameKav(bool templatename) const;
     QString LGetWikiArticleName() const;  // display form
 
-    // Links (the list is not part of the cache encoding).
+    // Links (the list is not part of the cache encoding). The list is read
+    // from the article's link file when the article is shown or before its
+    // links change; a link file is only ever written from a list read from it
+    // in this run, so that links the run never saw are not lost.
     TArticleLink* GetLinkTo(qint32 art_id) const;
     TArticleLink* GetBackLinkTo(qint32 art_id) const;
     // Takes lnk over; adds the mirror link to the other article and rewrites
-    // both link files. False (with a message) when refused.
+    // both link files. False (with a message) when refused, and then nothing
+    // has changed: the links of both articles are read first, and a link file
+    // that cannot be read refuses the change.
     bool AddLink(TCorpus& corpus, std::unique_ptr<TArticleLink> lnk);
+    // Removes lnk (one of intralinks) and its counterpart in the other
+    // article, and rewrites both link files. False when lnk is not in the
+    // list or a link file of the two cannot be read; nothing changes then.
     bool RemoveLink(TCorpus& corpus, const TArticleLink* lnk);
+    // Reads the link file (no file: no links). Throws EConvertError naming
+    // the file for one that cannot be read; the list is then empty and
+    // counts as not read.
     void LoadIntraLinks(const TCorpus& corpus);
-    void UpdateLinksToFile(const TCorpus& corpus) const;
+    // Reads the link file unless it was read in this run. False when it
+    // cannot be read; the problem is shown through the corpus's message hook.
+    bool EnsureIntraLinks(const TCorpus& corpus);
+    bool IntraLinksLoaded() const { return m_intralinksLoaded; }
+    // Writes the list to the link file (deletes the file for an empty list).
+    // Writes nothing and returns false when the list was not read from the
+    // file in this run.
+    bool UpdateLinksToFile(const TCorpus& corpus) const;
 
     void LoadSelfComments(const TCorpus& corpus);
     void UpdateSelfComments(const TCorpus& corpus) const;
@@ -81,7 +99,10 @@ public:
     QString SideDataText(const std::function<void(const QString&)>& warn) const;
     void ReadSideData(const QString& xml);
     void ClearDuplicates();
-    void SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval);
+    // Sets the mark of every duplicate entry for dupid and stores the side
+    // data, which rewrites the link file too: so the links are read first,
+    // and the change is refused (false, reported) when they cannot be.
+    bool SetDupeForID(TCorpus& corpus, const QString& dupid, const QString& dupval);
 
     // --- fields, in the order of the cache record ---
     qint32 Fid = 0;
@@ -142,6 +163,9 @@ public:
     std::vector<std::unique_ptr<TArticleLink>> intralinks;
     qint16 SavedVersion = kVersion;
     bool HasJO = false;
+
+private:
+    bool m_intralinksLoaded = false;  // intralinks were read from the link file in this run
 };
 
 // The part of an article's title that names it within its book: after its

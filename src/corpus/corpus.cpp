@@ -195,8 +195,24 @@ void TCorpus::RefreshArticle(qint32 id) {
 void TCorpus::UpdateTextToDB(TZvSearchArticle& a) { RefreshArticle(a.Fid); }
 
 void TCorpus::UpdateXMLToDB(TZvSearchArticle& a) {
-    a.UpdateLinksToFile(*this);
+    // The link file is rewritten only from links read from it; one that
+    // cannot be read is reported and left as it is.
+    if (a.EnsureIntraLinks(*this)) a.UpdateLinksToFile(*this);
     RefreshArticle(a.Fid);
+}
+
+bool SetDupeMarks(TCorpus& corpus, qint32 id, qint32 dupid, const QString& dupval) {
+    TZvSearchArticle* a = corpus.GetArticleByID(id);
+    if (!a) {
+        corpus.showMessage(QStringLiteral("Действие отменено. Статья %1 не найдена.").arg(id));
+        return false;
+    }
+    TZvSearchArticle* dup = corpus.GetArticleByID(dupid);
+    // Both link files are read before either article changes, so a refusal
+    // never leaves one of the two marked.
+    if (!a->EnsureIntraLinks(corpus) || (dup && !dup->EnsureIntraLinks(corpus))) return false;
+    if (dup && !dup->SetDupeForID(corpus, QString::number(id), dupval)) return false;
+    return a->SetDupeForID(corpus, QString::number(dupid), dupval);
 }
 
 // --- index articles ---

@@ -115,6 +115,13 @@ private:
     QSet<qint32> m_unreadableBooks;
 };
 
+// The letter box's duplicate marks: sets dupval ("1" a duplicate, "0" not)
+// for dupid in the duplicates of article id and for id in those of article
+// dupid (when it is loaded), and stores both. False, with a message, when
+// article id is not loaded or a link file of the two cannot be read; nothing
+// changes then.
+bool SetDupeMarks(TCorpus& corpus, qint32 id, qint32 dupid, const QString& dupval);
+
 // Appends text to the accumulator of the book's group (1 to 6); a book of
 // another group adds nothing.
 void CollectByBookId(const TCorpus& corpus, qint32 idbook, const QString& text,

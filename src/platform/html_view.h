@@ -27,6 +27,11 @@ public:
     // Scrolls the element with this id into view; the callback (optional)
     // learns whether the element exists.
     virtual void ScrollToElement(const QString& id, std::function<void(bool found)> done = {}) = 0;
+    // Marks the element with this id as the current one (an outline and a
+    // background that no other element of the page has; the element marked
+    // before loses them) and scrolls it into view, also when it is already
+    // partly visible. The callback (optional) learns whether it exists.
+    virtual void ShowCurrentElement(const QString& id, std::function<void(bool found)> done = {}) = 0;
     // The plain text of the selection, "" when none.
     virtual QString SelectedText() const = 0;
     virtual void SelectAllAndCopy() = 0;

@@ -6,14 +6,37 @@
 #include "reading/wiki_link.h"
 #include "settings/parameters.h"
 
+#include <optional>
+
 namespace velmar {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+const QString kNotesHeading = QStringLiteral("{{PrimText}}");
+
+// A wiki heading: two to six "=" on each side, as many on the left as on the
+// right, around a text that is not empty.
+struct WikiHeading {
+    int level = 0;
+    QString text;  // trimmed
+};
+
+std::optional<WikiHeading> parseHeading(QStringView s) {
+    s = s.trimmed();
+    qsizetype left = 0, right = 0;
+    while (left < s.size() && s[left] == u'=') ++left;
+    while (right < s.size() - left && s[s.size() - 1 - right] == u'=') ++right;
+    if (left < 2 || left > 6 || left != right) return std::nullopt;
+    const QStringView text = s.sliced(left, s.size() - 2 * left).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return WikiHeading{int(left), text.toString()};
+}
+
 // The first "==" … "==" heading that is not the notes heading goes, with
-// every repetition of it.
+// every repetition of it. A heading of more signs ("=== Глава ===") goes
+// whole, not leaving its last sign behind.
 void removeHeading(QString& tx) {
     qsizetype from = 0;
     for (;;) {
@@ -21,13 +44,47 @@ void removeHeading(QString& tx) {
         if (open < 0) return;
         const qsizetype close = tx.indexOf(QStringLiteral("=="), open + 2);
         if (close < 0) return;
-        if (tx.mid(open + 2, close - open - 2).trimmed() == QStringLiteral("{{PrimText}}")) {
+        qsizetype end = close + 2;
+        if (open + 2 < tx.size() && tx[open + 2] == u'=') {
+            qsizetype runEnd = end;
+            while (runEnd < tx.size() && tx[runEnd] == u'=') ++runEnd;
+            if (parseHeading(QStringView(tx).sliced(open, runEnd - open))) end = runEnd;
+        }
+        if (tx.mid(open + 2, close - open - 2).trimmed() == kNotesHeading) {
             from = close + 2;
             continue;
         }
-        tx.remove(tx.mid(open, close + 2 - open));
+        tx.remove(tx.mid(open, end - open));
         return;
     }
+}
+
+// Every heading left on a line of its own becomes an HTML heading of its
+// level; the notes heading keeps its wiki form.
+void renderHeadings(QString& tx) {
+    if (!tx.contains(QStringLiteral("=="))) return;
+    QString out;
+    out.reserve(tx.size());
+    qsizetype lineStart = 0;
+    while (lineStart <= tx.size()) {
+        qsizetype lineEnd = tx.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = tx.size();
+        qsizetype textEnd = lineEnd;
+        if (textEnd > lineStart && tx[textEnd - 1] == u'\r') --textEnd;
+        const QStringView line = QStringView(tx).sliced(lineStart, textEnd - lineStart);
+        const std::optional<WikiHeading> h = parseHeading(line);
+        if (h && h->text != kNotesHeading) {
+            const QString level = QString::number(h->level);
+            out += QStringLiteral("<h") + level + u'>' + h->text + QStringLiteral("</h") + level + u'>';
+        } else {
+            out += line;
+        }
+        out += QStringView(tx).sliced(textEnd, lineEnd - textEnd);  // the CR of the line end
+        if (lineEnd == tx.size()) break;
+        out += u'\n';
+        lineStart = lineEnd + 1;
+    }
+    tx = out;
 }
 
 void numberFootnotes(QString& tx) {
@@ -155,6 +212,7 @@ QString StandartChangings(const TZvSearchArticle& a, const TRenderContext& ctx, 
     tx.replace(QStringLiteral("&amp"), QStringLiteral("&"));
     tx.replace(QStringLiteral("&#243;"), QStringLiteral("о"));
     removeHeading(tx);
+    if (deltgs && !wikiformat) renderHeadings(tx);
     if (RefsToHTML) numberFootnotes(tx);
     if (deltgs) renderLinks(tx, ctx, wikiformat, ShowLinks);
     if (a.id_book < 16) breakLines(tx);

@@ -4,6 +4,8 @@
 #include "search/letters.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace velmar {
 
@@ -35,19 +37,68 @@ bool insideEntity(const QString& s, qsizetype p, qsizetype len) {
     return z < s.size() && s[z] == u';';
 }
 
-// A ">" follows before any "<": the position is inside a tag.
-bool insideTag(const QString& s, qsizetype p) {
-    const qsizetype gt = s.indexOf(u'>', p);
-    if (gt < 0) return false;
-    const qsizetype lt = s.indexOf(u'<', p);
-    return lt < 0 || lt > gt;
+// For each position, whether it lies inside a tag: a ">" comes before the
+// next "<" (or the position holds the ">" itself).
+std::vector<bool> tagPositions(const QString& s) {
+    std::vector<bool> inside(size_t(s.size()), false);
+    bool nextIsGt = false;
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s[i] == u'>') nextIsGt = true;
+        else if (s[i] == u'<') nextIsGt = false;
+        inside[size_t(i)] = nextIsGt;
+    }
+    return inside;
 }
+
+// One entry of the word list, as it is searched.
+struct SearchEntry {
+    QString searched;  // upper case, with the leading blank when it has one
+    QString word;      // what the summary names: without blank and brackets
+    bool leftBoundary = false;
+    bool rightBoundary = false;
+};
+
+SearchEntry parseEntry(const QString& entry) {
+    SearchEntry e;
+    QString w = upperCaseSimple(entry);
+    // The blank of an entry that must follow a blank stays part of what is
+    // searched; the brackets after it still mean letter boundaries.
+    const bool leadingBlank = w.startsWith(u' ');
+    if (leadingBlank) w.remove(0, 1);
+    e.leftBoundary = w.startsWith(u'[');
+    if (e.leftBoundary) w.remove(0, 1);
+    e.rightBoundary = w.endsWith(u']');
+    if (e.rightBoundary) w.chop(1);
+    e.word = w;
+    e.searched = leadingBlank && !w.isEmpty() ? u' ' + w : w;
+    return e;
+}
+
+struct Hit {
+    qsizetype pos = 0;
+    qsizetype len = 0;
+    int number = 0;  // the N of its anchor
+};
+
+// Accepted hits never overlap; they are kept by start position.
+class HitSet {
+public:
+    bool overlaps(qsizetype pos, qsizetype len) const {
+        auto after = m_ends.lower_bound(pos + len);  // the first hit starting at or after the end
+        if (after == m_ends.begin()) return false;
+        return std::prev(after)->second > pos;
+    }
+    void add(qsizetype pos, qsizetype len) { m_ends.emplace(pos, pos + len); }
+
+private:
+    std::map<qsizetype, qsizetype> m_ends;  // start -> end
+};
 
 // The stress marks of Russian texts: an accented vowel written as a
 // character reference, read as the plain upper-case vowel, and a combining
 // acute (the character or its reference), read as nothing. Length of the
-// mark at i, with the vowel it stands for (0 for a combining acute); 0 when
-// none stands there.
+// mark at i, with the vowel it stands for (null for a combining acute); 0
+// when none stands there.
 qsizetype stressMarkAt(const QString& s, qsizetype i, QChar& vowel) {
     if (i < s.size() && s[i].unicode() == 0x0301) {
         vowel = QChar();
@@ -96,52 +147,81 @@ qsizetype findWord(const QString& s, const QString& w, qsizetype from, bool stre
     return -1;
 }
 
+struct Place {
+    qsizetype pos = 0;
+    qsizetype len = 0;
+};
+
 }  // namespace
 
 THighlightResult HighlightSrchWords(const QString& page, const QStringList& words) {
     THighlightResult r;
     r.page = page;
-    QString upper = upperCaseSimple(page);
-    // Words with stress marks are marked too: the search finds them so.
+    const QString upper = upperCaseSimple(page);
+    const std::vector<bool> inTag = tagPositions(upper);
+
+    std::vector<SearchEntry> entries;
+    entries.reserve(size_t(words.size()));
+    for (const QString& w : words) entries.push_back(parseEntry(w));
+
+    // Every place where an entry may be marked. Words with stress marks are
+    // marked too, the marks inside the span: the search finds them so.
     const bool stressed = upper.contains(QChar(0x0301)) || upper.contains(QStringLiteral("&#"));
-    for (const QString& entry : words) {
-        QString w = upperCaseSimple(entry);
-        // The blank of an entry that must follow a blank stays part of what is
-        // searched; the brackets after it still mean letter boundaries.
-        const bool leadingBlank = w.startsWith(u' ');
-        if (leadingBlank) w.remove(0, 1);
-        const bool leftBoundary = w.startsWith(u'[');
-        if (leftBoundary) w.remove(0, 1);
-        const bool rightBoundary = w.endsWith(u']');
-        if (rightBoundary) w.chop(1);
-        if (w.isEmpty()) continue;  // an empty word would match everywhere
-        const QString word = w;
-        if (leadingBlank) w.prepend(u' ');
-
-        int hits = 0;
-        qsizetype from = 0;
-        for (;;) {
-            qsizetype length = 0;
-            const qsizetype p = findWord(upper, w, from, stressed, length);
-            if (p < 0) break;
-            const qsizetype end = p + length;
-            from = p + 1;
-            if (insideEntity(upper, p, length)) continue;
-            if (insideTag(upper, p)) continue;
-            if (leftBoundary && p > 0 && IsAnyBukva(upper[p - 1])) continue;
-            if (rightBoundary && end < upper.size() && IsAnyBukva(upper[end])) continue;
-
-            ++r.count;
-            ++hits;
-            const QString open = hitOpen(r.count);
-            for (QString* s : {&r.page, &upper}) {
-                s->insert(end, kHitEnd);
-                s->insert(p, open);
-            }
-            from = p + open.size() + 1;
+    std::vector<std::vector<Place>> places(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SearchEntry& e = entries[i];
+        if (e.word.isEmpty()) continue;  // an empty word would match everywhere
+        qsizetype len = 0;
+        for (qsizetype p = findWord(upper, e.searched, 0, stressed, len); p >= 0;
+             p = findWord(upper, e.searched, p + 1, stressed, len)) {
+            const qsizetype end = p + len;
+            if (insideEntity(upper, p, len) || inTag[size_t(p)]) continue;
+            if (e.leftBoundary && p > 0 && IsAnyBukva(upper[p - 1])) continue;
+            if (e.rightBoundary && end < upper.size() && IsAnyBukva(upper[end])) continue;
+            places[i].push_back(Place{p, len});
         }
-        if (hits > 0) r.summary += word + QStringLiteral(" (") + QString::number(hits) + QStringLiteral(")  ");
     }
+
+    // Where entries overlap, the longest is marked ("ЗОЛУ" rather than the
+    // "ЗОЛ" in it); of equally long ones the earlier in the list, and of one
+    // entry's overlapping places the leftmost.
+    std::vector<size_t> byLength(entries.size());
+    for (size_t i = 0; i < byLength.size(); ++i) byLength[i] = i;
+    std::stable_sort(byLength.begin(), byLength.end(), [&](size_t a, size_t b) {
+        return entries[a].searched.size() > entries[b].searched.size();
+    });
+    HitSet taken;
+    std::vector<std::vector<Place>> marked(entries.size());
+    for (size_t i : byLength) {
+        for (const Place& p : places[i]) {
+            if (taken.overlaps(p.pos, p.len)) continue;
+            taken.add(p.pos, p.len);
+            marked[i].push_back(p);
+        }
+    }
+
+    // Numbered entry by entry in list order, each from left to right.
+    std::vector<Hit> hits;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        for (const Place& p : marked[i]) hits.push_back(Hit{p.pos, p.len, ++r.count});
+        if (!marked[i].empty())
+            r.summary += entries[i].word + QStringLiteral(" (") + QString::number(marked[i].size()) + QStringLiteral(")  ");
+    }
+    if (hits.empty()) return r;
+
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.pos < b.pos; });
+    QString out;
+    out.reserve(page.size() + qsizetype(hits.size()) * (hitOpen(r.count).size() + kHitEnd.size()));
+    qsizetype copied = 0;
+    for (const Hit& hit : hits) {
+        out += QStringView(page).sliced(copied, hit.pos - copied);
+        out += hitOpen(hit.number);
+        out += QStringView(page).sliced(hit.pos, hit.len);
+        out += kHitEnd;
+        copied = hit.pos + hit.len;
+    }
+    out += QStringView(page).sliced(copied);
+    r.page = out;
     return r;
 }
 

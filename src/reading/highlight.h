@@ -16,7 +16,9 @@ struct THighlightResult {
 // (every hit of the first word, then of the second, …). A word beginning with
 // "[" or ending with "]" must start or end at a letter boundary; an entry with
 // a leading blank matches only after a blank. Hits inside tags and inside
-// character entities ("&#1937;", "&nbsp;") are never marked.
+// character entities ("&#1937;", "&nbsp;") are never marked. Where words of
+// the list overlap in the page, only the longest is marked there (a search
+// for "ЗОЛ" and "ЗОЛУ" marks the whole "золу"), and the hit counts for it.
 THighlightResult HighlightSrchWords(const QString& page, const QStringList& words);
 
 // The page without any hit markup: the exact page that was marked.

@@ -41,4 +41,10 @@ int PrevHitNumber(int srch_idx, int max_srch_idx) {
     return n <= 0 || n > max_srch_idx ? max_srch_idx : n;
 }
 
+QString HitPositionText(int srch_idx, int max_srch_idx) {
+    if (max_srch_idx <= 0) return QString();
+    const int n = srch_idx >= 1 && srch_idx <= max_srch_idx ? srch_idx : 0;
+    return QStringLiteral("%1 из %2").arg(n).arg(max_srch_idx);
+}
+
 }  // namespace velmar

@@ -39,5 +39,9 @@ private:
 // page has no hits.
 int NextHitNumber(int srch_idx, int max_srch_idx);
 int PrevHitNumber(int srch_idx, int max_srch_idx);
+// The counter beside the hit buttons: "N из M" for the current hit N of M;
+// "0 из M" before the first jump (or when N is no hit of the page); "" when
+// the page has no hits.
+QString HitPositionText(int srch_idx, int max_srch_idx);
 
 }  // namespace velmar

@@ -2,17 +2,24 @@
 
 #include "settings/parameters.h"
 
+#include <QUrl>
+
 namespace velmar {
 
 QString WikiPageAddress(const TZvParameters& params, const QString& pagename) {
     QString server = params.WikiServer;
     while (server.endsWith(u'/')) server.chop(1);
+    // Names come as plain titles (possibly with "&amp;" from a page) or as
+    // articles' page names, whose '"' and '&' are already "%22" and "%26":
+    // both become the plain title first, so nothing is encoded twice.
     QString name = pagename;
+    name.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    name.replace(QStringLiteral("%22"), QStringLiteral("\""));
+    name.replace(QStringLiteral("%26"), QStringLiteral("&"));
     name.replace(u' ', u'_');
-    name.replace(u'"', QStringLiteral("%22"));
-    name.replace(QStringLiteral("&amp;"), QStringLiteral("%26"));
-    name.replace(u'&', QStringLiteral("%26"));
-    return server + QStringLiteral("/index.php?title=") + name;
+    // The characters MediaWiki itself leaves unencoded in its addresses.
+    static const QByteArray kKept = QByteArrayLiteral(";@$!*(),/:");
+    return server + QStringLiteral("/index.php?title=") + QString::fromLatin1(QUrl::toPercentEncoding(name, kKept));
 }
 
 QString LocalFileAddress(const QString& path) {

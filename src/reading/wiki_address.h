@@ -7,9 +7,12 @@ namespace velmar {
 class TZvParameters;
 
 // The encyclopedia page address of a page name: the server of the settings,
-// "/index.php?title=", then the name with blanks written as "_". A double
-// quote or "&" would end the address early in an attribute or in the query,
-// so they are escaped ("%22", "%26"); names already escaped stay as they are.
+// "/index.php?title=", then the name with blanks written as "_" and
+// percent-encoded as UTF-8, as MediaWiki writes its own addresses. So the
+// address is plain ASCII: a page in Windows-1251 cannot turn the title into
+// other bytes, and '"', "'", "&", "?", "#" and "+" cannot end or change the
+// attribute or the query. Names whose '"' and '&' are already "%22" and
+// "%26" (TZvSearchArticle::GetWikiArticleName) give the same address.
 QString WikiPageAddress(const TZvParameters& params, const QString& pagename);
 
 // A local file as the address the HTML views load: "file://localhost/" and

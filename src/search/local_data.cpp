@@ -246,19 +246,6 @@ bool TLocalData::ExecuteSearchOverContent() {
     return true;
 }
 
-QString TLocalData::captionFor(const TZvSearchArticle& a) const {
-    const TZvSearchBook* book = m_corpus.book(a.id_book);
-    const qint32 group = book ? book->id_group : a.id_group;
-    if (group == 6) return (book ? book->shortname : QString()) + QStringLiteral(", ") + a.parname;
-    if (group != 1) return a.id_book == 71 || a.id_book == 72 ? a.wikititle.mid(15, 150) : a.wikititle;
-    const QString bookname = book ? book->bookname : QString();
-    if (a.newpname.isEmpty()) return bookname;
-    QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
-                                      : ProceedParname(a.parname);
-    if (a.id_book == 1) par = a.newpname;
-    return bookname + QStringLiteral(", ") + par;
-}
-
 TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result) {
     sortedtype = -1;
     if (!result) result = std::make_unique<TZvSearchResult>();
@@ -266,7 +253,7 @@ TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std
     result->setArticle(article);
     if (article) {
         setArticleUsed(article->Fid, true);
-        result->tolistbox = captionFor(*article);
+        result->tolistbox = ResultCaption(m_corpus, *article);
     }
     searchresults.push_back(std::move(result));
     return searchresults.back().get();

@@ -123,7 +123,6 @@ private:
     TZvSearchArticle* articleOf(TZvSearchResult& r) const;
     void setArticleUsed(qint32 id, bool used);
     bool bookSearched(qint32 id) const;
-    QString captionFor(const TZvSearchArticle& a) const;
 
     TCorpus& m_corpus;
     const TZvParameters& m_params;

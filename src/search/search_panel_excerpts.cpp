@@ -120,8 +120,10 @@ TExcerptPage OpenHTMLView(TLocalData& ld, TCorpus& corpus, int s) {
         if (!ld.IsVisible(r) || r.hidden_as_duplicate) continue;
         const TZvSearchArticle* a = r.article(corpus);
         if (!a) continue;
-        blocks += QStringLiteral("<a href=\"[artidx:") + QString::number(a->Fid) + QStringLiteral("]\">") + a->wikititle +
-                  QStringLiteral("</a><br>");
+        // Headed like the result's row: many articles have no encyclopedia title.
+        const QString caption = r.tolistbox.isEmpty() ? ResultCaption(corpus, *a) : r.tolistbox;
+        blocks += QStringLiteral("<a href=\"[artidx:") + QString::number(a->Fid) + QStringLiteral("]\">") +
+                  caption.toHtmlEscaped() + QStringLiteral("</a><br>");
         for (const QString& e : ArticleExcerpts(ExcerptPlainText(a->parcont1), words)) blocks += e + QStringLiteral("<br>");
         blocks += QStringLiteral("<br>");
     }

@@ -31,7 +31,8 @@ QString ExcerptPlainText(const QString& markup);
 QStringList ArticleExcerpts(const QString& plainText, const QStringList& words);
 
 // The page of the visible results (hidden duplicates left out) from result
-// index s on. Drops from the search's all-words list every word that holds
+// index s on, each headed by its result-list caption as a link that opens the
+// article in a new tab. Drops from the search's all-words list every word that holds
 // another, as the marking of the page needs.
 TExcerptPage OpenHTMLView(TLocalData& ld, TCorpus& corpus, int s = 0);
 

@@ -1,6 +1,7 @@
 #include "search/search_panel_index.h"
 
 #include "corpus/corpus.h"
+#include "search/search_result.h"
 
 namespace velmar {
 
@@ -70,9 +71,7 @@ void TIndexTabModel::listArticlesOf(const QString& w) {
         if (!m_checked[size_t(group)]) continue;
         for (const auto& a : m_corpus.allarticles) {
             if (a->id_group != group || !a->HasWordById(node->id)) continue;
-            QString caption = a->wikititle;
-            caption.replace(u'_', u' ');
-            articles.append(TIndexArticleRow{a->Fid, a->id_book, caption});
+            articles.append(TIndexArticleRow{a->Fid, a->id_book, ResultCaption(m_corpus, *a)});
         }
     }
 }

@@ -17,7 +17,7 @@ class TCorpus;
 struct TIndexArticleRow {
     qint32 id = 0;
     qint32 book = 0;
-    QString caption;  // the encyclopedia title with "_" shown as a blank
+    QString caption;  // as the search's result list names the article (ResultCaption)
 };
 
 // The index tab ("Индекс") without its widgets: six group check boxes, the

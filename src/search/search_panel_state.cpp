@@ -142,4 +142,9 @@ QString SearchHelpFile(const THomeFolders& folders) { return folders.data() + QS
 
 QString SearchHelpCaption() { return QStringLiteral("О поиске"); }
 
+QString ShownResultsText(const QString& label, int firstIndex, int lastIndex) {
+    if (firstIndex < 0 || lastIndex < firstIndex) return QString();
+    return label + QString::number(firstIndex + 1) + QStringLiteral(" по ") + QString::number(lastIndex + 1);
+}
+
 }  // namespace velmar

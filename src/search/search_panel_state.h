@@ -79,6 +79,11 @@ QString SearchWindowMenuCaption(int n);
 QPoint PlaceSearchWindow(const QRect& screen, const QList<QRect>& windows, QSize size, QPoint mouse,
                          bool fromResults);
 
+// The line over a page of excerpts that names the results it covers, from
+// the label the page brings ("Показаны результаты c ") and its first and
+// last result index (0-based; -1 when the page covers none: then "").
+QString ShownResultsText(const QString& label, int firstIndex, int lastIndex);
+
 // The help page about searching.
 QString SearchHelpFile(const THomeFolders& folders);
 QString SearchHelpCaption();

@@ -17,6 +17,19 @@ void TZvSearchResult::setArticle(TZvSearchArticle* a) {
     order_id = a->id_order;
 }
 
+QString ResultCaption(const TCorpus& corpus, const TZvSearchArticle& a) {
+    const TZvSearchBook* book = corpus.book(a.id_book);
+    const qint32 group = book ? book->id_group : a.id_group;
+    if (group == 6) return (book ? book->shortname : QString()) + QStringLiteral(", ") + a.parname;
+    if (group != 1) return a.id_book == 71 || a.id_book == 72 ? a.wikititle.mid(15, 150) : a.wikititle;
+    const QString bookname = book ? book->bookname : QString();
+    if (a.newpname.isEmpty()) return bookname;
+    QString par = a.parname.isEmpty() ? QStringLiteral("без названия ") + QString::number(a.Fid)
+                                      : ProceedParname(a.parname);
+    if (a.id_book == 1) par = a.newpname;
+    return bookname + QStringLiteral(", ") + par;
+}
+
 void TZvSearchResult::WriteByte(TStream& f) {
     TBaseItemClass::WriteByte(f);
     if (Fay) setArticle(Fay);

@@ -29,4 +29,10 @@ public:
     qint32 order_id = 0;
 };
 
+// The caption a found article has in the result list, and wherever else an
+// article is named by it (the excerpt page, the index tab): the book and the
+// verse for the first group, the book's short name and the title for the
+// last, the encyclopedia title for the others.
+QString ResultCaption(const TCorpus& corpus, const TZvSearchArticle& a);
+
 }  // namespace velmar

@@ -85,13 +85,13 @@ void TZvParameters::LoadFromIni(const TIniFile& ini, const QString& programFolde
     CheckPathForExist(pathtoZaklsave, programFolder);
 }
 
-void TZvParameters::SaveToIniFile(const QString& fileName) const {
+void TZvParameters::SaveToIniFile(const QString& fileName, const QString& programFolder) const {
     TIniFile ini(fileName);
-    SaveToIni(ini);
+    SaveToIni(ini, programFolder);
     ini.save(fileName);
 }
 
-void TZvParameters::SaveToIni(TIniFile& ini) const {
+void TZvParameters::SaveToIni(TIniFile& ini, const QString& programFolder) const {
     const QString& S = kSection;
     auto str = [&](const char* k, const QString& v) { ini.WriteString(S, QLatin1String(k), v); };
     auto boolean = [&](const char* k, bool v) { ini.WriteBool(S, QLatin1String(k), v); };
@@ -99,7 +99,7 @@ void TZvParameters::SaveToIni(TIniFile& ini) const {
 
     boolean("shownewvers", shownewvers);
     str("PublisherOrder", toCommaText(izdorder));
-    str("pathtosave", pathtoZaklsave);
+    str("pathtosave", StoredBookmarkFolder(pathtoZaklsave, programFolder));
     boolean("ShowPercent", showpercent);
     ini.WriteFloat(S, QStringLiteral("minpercent"), minpercent);
     boolean("addheader", addheader);
@@ -147,6 +147,23 @@ void TZvParameters::CheckPathForExist(QString& path, const QString& replacement)
     if (path.isEmpty() || !QFileInfo(path).isDir()) path = replacement;
     // The folder is always kept with its trailing delimiter, also the replacement.
     if (!path.isEmpty() && !path.endsWith(u'/') && !path.endsWith(QDir::separator())) path += u'/';
+}
+
+namespace {
+
+// One folder, however written: "/a/b", "/a/b/", "/a/./b", or through a link.
+QString folderIdentity(const QString& path) {
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+QString TZvParameters::StoredBookmarkFolder(const QString& folder, const QString& programFolder) {
+    if (folder.isEmpty()) return QString();
+    if (!programFolder.isEmpty() && folderIdentity(folder) == folderIdentity(programFolder)) return QString();
+    return folder;
 }
 
 bool IsEditorAccessCode(const QString& buttonaccesscode) {

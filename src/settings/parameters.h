@@ -19,13 +19,19 @@ public:
     // are not numbers), then checks the bookmark folder against programFolder.
     void LoadFromIniFile(const QString& fileName, const QString& programFolder);
     void LoadFromIni(const TIniFile& ini, const QString& programFolder);
-    // Writes every key into the file, keeping the file's other keys.
-    void SaveToIniFile(const QString& fileName) const;
-    void SaveToIni(TIniFile& ini) const;
+    // Writes every key into the file, keeping the file's other keys. The
+    // bookmark folder is stored empty when it is programFolder itself, so a
+    // copied or moved home keeps its bookmarks in itself.
+    void SaveToIniFile(const QString& fileName, const QString& programFolder) const;
+    void SaveToIni(TIniFile& ini, const QString& programFolder) const;
 
     // A path naming an existing folder gets a trailing "/"; anything else
     // becomes replacement.
     static void CheckPathForExist(QString& path, const QString& replacement);
+    // The value of the key "pathtosave" for a bookmark folder: "" (the
+    // default, which reads back as the program folder) when the folder is
+    // programFolder, else the folder as it is.
+    static QString StoredBookmarkFolder(const QString& folder, const QString& programFolder);
 
     bool addheader = true;
     bool autoreload = false;
@@ -59,7 +65,7 @@ public:
     qint32 lastleft = 10;
     qint32 lasttop = 10;
     qint32 AskOnExit = 0;
-    QString pathtoZaklsave;
+    QString pathtoZaklsave;  // the folder of zvsearch.xml, with a trailing "/"; the program folder by default
     bool editpodborka = false;
     bool autoloadscan = false;
     bool groupbyyear = true;

@@ -70,16 +70,20 @@ QList<qint32> ArticlesToOpenAtStart(const TZvParameters& params) {
     return {params.lastshlokaid};
 }
 
-bool MayWriteBookmarkFile(const TSession& session, int treeNodeCount) {
+bool MayWriteBookmarkFile(const TSession& session) {
     if (!session.bookmarksLoaded) return false;
-    return !(session.ErrorOnReadingZakls && treeNodeCount <= 1);
+    // The store knows whether the reader chose a new tree after the failure.
+    if (session.bookmarkStore) return session.bookmarkStore->MayWrite();
+    return !session.ErrorOnReadingZakls;
 }
 
 bool MayWriteSavedSearch(const TSession& session) { return session.savedSearchLoaded; }
 
 QString MakeBookmarkErrorCopy(const TSession& session, const QDateTime& when) {
     const QString source = session.bookmarkFile();
-    if (!session.ErrorOnReadingZakls || !QFileInfo::exists(source)) return {};
+    if (!session.ErrorOnReadingZakls) return {};
+    if (!session.bookmarkErrorCopy.isEmpty()) return session.bookmarkErrorCopy;
+    if (!QFileInfo::exists(source)) return {};
     const QString target = session.folders.program + ErrorCopyName(when);
     writeFileAtomically(target, readFileBytes(source));
     return target;

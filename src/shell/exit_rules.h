@@ -61,18 +61,20 @@ QList<qint32> ArticlesToOpenAtStart(const TZvParameters& params);
 // --- stores written at shutdown ---
 
 // The bookmark tree may be written over zvsearch.xml only when it was loaded
-// at start-up, and not when the file failed to load and the tree holds at
-// most one node (it would wipe out the damaged but recoverable file).
-bool MayWriteBookmarkFile(const TSession& session, int treeNodeCount);
+// at start-up, and never in a run in which the file failed to load (the
+// damaged file may still be recovered), unless the reader chose to start a
+// new tree (TBookmarkFile::StartNewTree).
+bool MayWriteBookmarkFile(const TSession& session);
 
 // The saved search (selfdata/searchres.dat) is written only when it was
 // loaded (or there was none to load).
 bool MayWriteSavedSearch(const TSession& session);
 
 // When the bookmark file failed to load and exists, copies it to the program
-// folder as ErrorCopyName(when), overwriting a copy of that name. Returns the
-// copy's path, or an empty string when no copy was due. Throws EFileError
-// when the copy cannot be written.
+// folder as ErrorCopyName(when), overwriting a copy of that name. A copy made
+// when the file was loaded (bookmarkErrorCopy) counts: its path is returned
+// and no second copy is made. Returns the copy's path, or an empty string
+// when no copy was due. Throws EFileError when the copy cannot be written.
 QString MakeBookmarkErrorCopy(const TSession& session, const QDateTime& when);
 
 }  // namespace velmar

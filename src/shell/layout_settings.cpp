@@ -3,6 +3,8 @@
 #include "common/ini_file.h"
 #include "settings/parameters.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 void TLayoutSettings::LoadFromIni(const TIniFile& ini, TZvParameters& params, QSize screen) {
@@ -61,5 +63,63 @@ void TLayoutSettings::SaveToIni(TIniFile& ini, const TZvParameters& params) cons
 }
 
 bool TLayoutSettings::editorMode() const { return IsEditorAccessCode(buttonaccesscode); }
+
+namespace {
+
+// The start of a span of length len placed within [lo, lo + room): moved
+// the least way, its start winning when it is longer than the room.
+int fitSpan(int start, int len, int lo, int room) {
+    if (start + len > lo + room) start = lo + room - len;
+    return std::max(start, lo);
+}
+
+}  // namespace
+
+TWindowPlace FitWindowOntoScreen(const TWindowPlace& saved, const QRect& available, const QMargins& frame,
+                                 const QSize& minimum) {
+    const QSize inner = available.size().shrunkBy(frame);
+    QSize size = saved.size.isEmpty() ? inner : saved.size.boundedTo(inner);
+    size = size.expandedTo(minimum);
+    const QSize outer = size.grownBy(frame);
+    return {QPoint(fitSpan(saved.pos.x(), outer.width(), available.left(), available.width()),
+                   fitSpan(saved.pos.y(), outer.height(), available.top(), available.height())),
+            size};
+}
+
+QList<int> FitPanelSizes(int total, const QList<int>& wanted, const QList<int>& minimum, qsizetype rest) {
+    const qsizetype n = wanted.size();
+    QList<int> sizes(n, 0);
+    auto minOf = [&](qsizetype i) { return i < minimum.size() ? std::max(minimum[i], 0) : 0; };
+    qint64 given = 0, spare = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        sizes[i] = std::max(wanted[i], minOf(i));
+        given += sizes[i];
+        spare += sizes[i] - minOf(i);
+    }
+    if (rest < 0 || rest >= n) return sizes;
+    const qint64 over = given - total;
+    if (over > 0 && spare > 0) {
+        // Each gives up its share of the overflow; what rounding leaves is
+        // taken from the last ones that still have something to give.
+        const qint64 cut = std::min(over, spare);
+        qint64 taken = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const qint64 part = cut * (sizes[i] - minOf(i)) / spare;
+            sizes[i] -= int(part);
+            taken += part;
+        }
+        for (qsizetype i = n - 1; taken < cut && i >= 0; --i) {
+            const qint64 more = std::min<qint64>(cut - taken, sizes[i] - minOf(i));
+            sizes[i] -= int(more);
+            taken += more;
+        }
+    }
+    // The rest takes what the others leave, and never less than its least.
+    qint64 others = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (i != rest) others += sizes[i];
+    sizes[rest] = int(std::max<qint64>(qint64(total) - others, minOf(rest)));
+    return sizes;
+}
 
 }  // namespace velmar

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -44,5 +48,31 @@ struct TLayoutSettings {
     // The number of backup copies the exit clean-up keeps (never negative).
     int keptBackupCopies() const { return savelastNfiles < 0 ? 0 : savelastNfiles; }
 };
+
+// Where the main window goes: pos is the outer top-left corner of its frame
+// (the keys "lastleft" and "lasttop"), size the window without its frame
+// ("lastwidth" and "lastheight").
+struct TWindowPlace {
+    QPoint pos;
+    QSize size;
+    bool operator==(const TWindowPlace&) const = default;
+};
+
+// A saved place that does not fit the available area of the screen, brought
+// onto it: a size larger than the area less the frame is cut to it (never
+// below minimum, the least the window can be; an empty size takes the whole
+// area), then the window moves the shortest way that puts the whole frame on
+// the area, its top-left corner winning where the window is larger still.
+// A place that fits is kept as it is.
+TWindowPlace FitWindowOntoScreen(const TWindowPlace& saved, const QRect& available, const QMargins& frame,
+                                 const QSize& minimum);
+
+// The sizes of a row of panels sharing total pixels, one of which (rest)
+// takes what the others leave. Every panel starts from the size wanted for
+// it (never below its minimum; for rest, the least it should keep); when
+// the row is too narrow for that, every panel gives up what it has above its
+// minimum, in proportion to it, until the row fits or all are at their
+// minimums. Hidden panels are given wanted and minimum 0.
+QList<int> FitPanelSizes(int total, const QList<int>& wanted, const QList<int>& minimum, qsizetype rest);
 
 }  // namespace velmar

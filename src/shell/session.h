@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bookmarks/article_lookup.h"
+#include "bookmarks/bookmark_file.h"
 #include "bookmarks/bookmark_item.h"
+#include "bookmarks/bookmark_tree.h"
 #include "bookmarks/contents_tree.h"
 #include "corpus/corpus.h"
 #include "corpus/home_folders.h"
@@ -32,6 +35,12 @@ struct TSession {
 
     TBookmarkRecords records;  // every bookmark, contents and collection record of the run
     TContentsTree soder;       // the table of contents (data/soder.tv)
+    // What the bookmark code asks of the corpus; Reset it when articles are
+    // added or renamed (it keeps a table by id and by page name).
+    TCorpusArticles articleLookup{*corpus};
+    TBookmarkTree bookmarks{records};         // the reader's bookmark tree
+    std::unique_ptr<TBookmarkFile> bookmarkStore;  // its file; null until loaded
+    QString bookmarkErrorCopy;  // the copy of a bookmark file that failed to load
 
     QStringList art_history;   // history.txt: one HTML line per opened article
     QStringList srch_history;  // shistory.txt: one HTML line per search

@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/text_file.h"
 #include "shell/backup_copies.h"
+#include "shell/exit_rules.h"
 #include "shell/session.h"
 
 #include <QDir>
@@ -122,6 +123,11 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         }
     }
 
+    if (options.loadCorpus) {
+        const QString message = LoadBookmarks(session, options.now);
+        if (!message.isEmpty()) problems << message;
+    }
+
     if (options.loadMorphology && QFileInfo(f.data() + QStringLiteral("morph")).isDir()) {
         try {
             session.morphology = InitMorphology(f.data());
@@ -132,10 +138,35 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
     return problems;
 }
 
+QString LoadBookmarks(TSession& session, const QDateTime& now) {
+    session.articleLookup.Reset();
+    session.bookmarks.Clear();
+    session.bookmarkStore = std::make_unique<TBookmarkFile>(session.bookmarks, session.articleLookup, session.bookmarkFile());
+    const TBookmarkLoad load = session.bookmarkStore->Load(session.params.useZaklRoot, session.folders.program, now);
+    session.bookmarksLoaded = true;
+    session.ErrorOnReadingZakls = !load.ok;
+    session.bookmarkErrorCopy = load.errorCopy;
+    return load.ok ? QString() : BookmarkLoadMessage(load);
+}
+
+void SaveBookmarks(const TSession& session) {
+    if (!MayWriteBookmarkFile(session)) return;
+    session.bookmarkStore->Save();
+}
+
+QString WriteBookmarkBackup(const TSession& session, const QDateTime& now) {
+    if (!session.bookmarksLoaded) return {};
+    return WriteBackupCopy(session.bookmarks, session.articleLookup, session.folders.temp(), now);
+}
+
+QString BookmarkBackupAfterAddition(const TSession& session, const QDateTime& now) {
+    return session.params.autosavebmks ? WriteBookmarkBackup(session, now) : QString();
+}
+
 void SaveSettings(const TSession& session) {
     const QString file = session.folders.settingsFile();
     TIniFile ini(file);
-    session.params.SaveToIni(ini);
+    session.params.SaveToIni(ini, session.folders.program);
     session.layout.SaveToIni(ini, session.params);
     ini.save(file);
 }
@@ -151,6 +182,7 @@ void SaveSessionFiles(const TSession& session) {
     };
     // A file that could not be read at start is left as it is rather than
     // replaced by the empty lists or defaults the session went on with.
+    attempt([&] { SaveBookmarks(session); });
     if (session.historiesLoaded) {
         attempt([&] { saveStringList(session.art_history, session.historyFile()); });
         attempt([&] { saveStringList(session.srch_history, session.searchHistoryFile()); });

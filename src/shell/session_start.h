@@ -46,12 +46,32 @@ struct TStartOptions {
 // linktypes.txt; loads history.txt and shistory.txt, the parameters and the
 // layout keys from settings.ini, the catalogue and every book, the word
 // index from data/idx/ (a damaged index gives an empty one) and the
-// dictionary of data/morph/ when there is one. Returns the problems met
-// that did not stop the start (books that could not be read, and the like).
+// dictionary of data/morph/ when there is one, and the bookmark tree
+// (LoadBookmarks). Returns the problems met that did not stop the start
+// (books that could not be read, a damaged bookmark file, and the like).
 QStringList StartSession(TSession& session, const TStartOptions& options = {});
 
 // The path of the start-up copy made at `when` (reservedata/).
 QString StartupCopyPath(const TSession& session, const QDateTime& when);
+
+// Loads the bookmark tree from the settings' bookmark folder, under the
+// root folder when useZaklRoot. A file that fails to load is copied aside at
+// once (bookmarkErrorCopy), the partial tree stays, ErrorOnReadingZakls is
+// set and the file is not written over in this run. Returns the message for
+// the reader, empty when the load went well.
+QString LoadBookmarks(TSession& session, const QDateTime& now);
+
+// Writes the bookmark tree over its file when MayWriteBookmarkFile allows.
+// Throws EFileError when the write fails (the old file is then untouched).
+void SaveBookmarks(const TSession& session);
+
+// A backup copy of the bookmark tree in temp/ (the periodic one of Timer6
+// and the one after additions when autosavebmks); nothing when the tree was
+// not loaded. Returns the copy's path (empty for none); throws EFileError,
+// leaving no file, when it cannot be written.
+QString WriteBookmarkBackup(const TSession& session, const QDateTime& now = QDateTime::currentDateTime());
+// The copy after additions: WriteBookmarkBackup when autosavebmks is on.
+QString BookmarkBackupAfterAddition(const TSession& session, const QDateTime& now = QDateTime::currentDateTime());
 
 // Loads the two histories (Windows-1251, CR LF; missing files give empty
 // lists). SaveSessionFiles writes them back, and only when they were read.
@@ -62,8 +82,8 @@ void LoadHistories(TSession& session);
 // not know are kept).
 void SaveSettings(const TSession& session);
 
-// The files of a session end: the two histories and settings.ini, each only
-// when it was read at start (a file the start could not read is kept, not
+// The files of a session end: the bookmark tree, the two histories and
+// settings.ini, each only when it was read at start (a file the start could not read is kept, not
 // replaced by defaults). Throws EFileError when a file cannot be written (the
 // old file is then untouched); every file is attempted before that.
 void SaveSessionFiles(const TSession& session);

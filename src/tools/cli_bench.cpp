@@ -88,7 +88,8 @@ Options parse(const Invocation& inv) {
         "       bench morph --lexicon FILE [--runs N]\n"
         "       bench render [--chars N] [--lexicon FILE]\n"
         "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]\n"
-        "                    [--export-text DIR]");
+        "                    [--export-text DIR]\n"
+        "       bench bookmarks [--runs N] [--keep DIR]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -580,6 +581,7 @@ int runBench(const Invocation& inv) {
     const Options o = parse(inv);
     if (o.what == QLatin1String("render")) return benchRender(o);
     if (o.what == QLatin1String("morph")) return benchMorph(o);
+    if (o.what == QLatin1String("bookmarks")) return benchBookmarks(o.runs, o.keep);
     QTemporaryDir tmp;
     const QString home = !o.reuse.isEmpty() ? o.reuse : o.keep.isEmpty() ? tmp.path() : o.keep;
     if (o.what == QLatin1String("load")) return benchLoad(home, o);

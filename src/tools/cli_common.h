@@ -38,6 +38,9 @@ struct CliError {
 
 int runInfo(const Invocation& inv);
 int runArticle(const Invocation& inv);
+int runLinks(const Invocation& inv);
+int runLink(const Invocation& inv);
+int runDupe(const Invocation& inv);
 int runBench(const Invocation& inv);
 int runWords(const Invocation& inv);
 int runReindex(const Invocation& inv);
@@ -50,5 +53,7 @@ int runExport(const Invocation& inv);
 int runGen(const Invocation& inv);
 int runRender(const Invocation& inv);
 int runSearchQuery(const Invocation& inv);
+int runBookmarks(const Invocation& inv);
+int benchBookmarks(int runs, const QString& keep);
 
 }  // namespace velmar::cli

@@ -26,6 +26,12 @@ const char* kUsage =
     "  gen [--chars N] [--seed S] [--lexicon FILE] OUT\n"
     "                       write a synthetic prepared-text corpus for benchmarks\n"
     "  article ID           every stored field of one article, as JSON\n"
+    "  links ID             the links of one article (target, type, name, comment), as JSON\n"
+    "  link add FROM TO --type N [--comment TEXT]\n"
+    "                       link article FROM to TO (and TO back to FROM), as the reader does\n"
+    "  link remove FROM TO  remove the link between FROM and TO, on both sides\n"
+    "  dupe set|unset ID DUPID\n"
+    "                       mark ID and DUPID as duplicates of each other, or not\n"
     "  words [--dup] [--search] [--case] [--keep-braces] TEXT\n"
     "                       the words of TEXT as the tokenizer splits them, one a line\n"
     "  render ID [--highlight WORD ...] [--hidetags 0|1] [--links 0|1] [--wiki]\n"
@@ -46,6 +52,12 @@ const char* kUsage =
     "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
     "                       benchmarks on a synthetic corpus (medians of the runs)\n"
     "  bench morph --lexicon FILE [--runs N]\n"
+    "  bench bookmarks [--runs N] [--keep DIR]\n"
+    "                       load and save of a tree of 20 000 bookmarks in 2 000 folders\n"
+    "  bookmarks export --xbel|--xml|--html FILE\n"
+    "                       the home's bookmark tree as XBEL, bookmark XML or a browser file\n"
+    "  bookmarks import FILE\n"
+    "                       adds an XBEL or bookmark XML file under the root folder\n"
     "                       compile, open and lookup speed and quality of the dictionary\n";
 
 }  // namespace
@@ -78,6 +90,9 @@ int main(int argc, char** argv) {
     const std::map<QString, std::function<int(const Invocation&)>> commands = {
         {QStringLiteral("info"), runInfo},
         {QStringLiteral("article"), runArticle},
+        {QStringLiteral("links"), runLinks},
+        {QStringLiteral("link"), runLink},
+        {QStringLiteral("dupe"), runDupe},
         {QStringLiteral("bench"), runBench},
         {QStringLiteral("words"), runWords},
         {QStringLiteral("reindex"), runReindex},
@@ -90,6 +105,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("gen"), runGen},
         {QStringLiteral("render"), runRender},
         {QStringLiteral("search"), runSearchQuery},
+        {QStringLiteral("bookmarks"), runBookmarks},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

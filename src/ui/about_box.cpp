@@ -22,7 +22,7 @@ TProgramLinks::TProgramLinks(const QString& wikiServer) {
 TfmAbout::TfmAbout(const TProgramLinks& links, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
-    lbProduct = new QLabel(QStringLiteral("Поисковая система по книгам Вельмар и письмам семьи Тарвенов"), this);
+    lbProduct = new QLabel(ProductLine(), this);
     QFont bold = lbProduct->font();
     bold.setBold(true);
     lbProduct->setFont(bold);

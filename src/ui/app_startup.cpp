@@ -4,6 +4,7 @@
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "shell/temp_pages.h"
+#include "shell/version_info.h"
 #include "ui/main_window.h"
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
@@ -19,6 +20,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -65,6 +67,51 @@ double processAgeMs() {
     return age >= 0 && age < 600000 ? age : 0;
 }
 
+QString ProgramUsage() {
+    return QStringLiteral(
+        "usage: velmar [--home DIR] [--open ID] [--search TEXT [--morph]] [--next-hit N]\n"
+        "              [--screenshot FILE] [--quit] [--timing] | --help | --version\n"
+        "\n"
+        "  --home DIR         the program folder (with data/ inside); else $VELMAR_HOME,\n"
+        "                     else the folder of this executable\n"
+        "  --open ID          open article ID in the current tab once the first page is shown\n"
+        "  --search TEXT      then run a simple search in the main search panel\n"
+        "  --morph            that search matches every form of its words\n"
+        "  --next-hit N       then press the next-hit button of the article view N times\n"
+        "  --screenshot FILE  then save a PNG picture of the window\n"
+        "  --quit             then close the window the normal way (settings and tabs are saved)\n"
+        "  --timing           print the start-up (and search) times in ms to stderr\n"
+        "  --help, -h         print this text and exit\n"
+        "  --version          print the program's name, version and release date and exit\n"
+        "\n"
+        "Qt's own options (-platform NAME, -style NAME, ...) are passed on to Qt.\n");
+}
+
+namespace {
+
+// Qt's own command-line options, which the application object takes out of
+// the command line itself; those in the first list take a value.
+bool isQtOptionWithValue(const QString& a) {
+    static const char* const names[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                        "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-style",
+                                        "-stylesheet", "-session", "-display", "-geometry", "-title", "-name"};
+    for (const char* n : names)
+        if (a == QLatin1String(n)) return true;
+    return false;
+}
+
+bool isQtOption(const QString& a) {
+    static const char* const flags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    for (const char* f : flags)
+        if (a == QLatin1String(f)) return true;
+    // "-style=fusion", "-qmljsdebugger=port:1234" and the like.
+    for (const char* p : {"-style=", "-stylesheet=", "-platform=", "-qmljsdebugger="})
+        if (a.startsWith(QLatin1String(p))) return true;
+    return false;
+}
+
+}  // namespace
+
 bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& error) {
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -76,17 +123,25 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             out = args[++i];
             return true;
         };
-        if (a == QLatin1String("--home")) {
-            if (!value(o.home)) return false;
-        } else if (a == QLatin1String("--open")) {
+        auto number = [&](int& out, int least, const QString& what) {
             QString v;
             if (!value(v)) return false;
             bool ok = false;
-            o.openId = v.toInt(&ok);
-            if (!ok || o.openId < 1) {
-                error = QStringLiteral("--open needs an article id, not '%1'").arg(v);
+            out = v.toInt(&ok);
+            if (!ok || out < least) {
+                error = QStringLiteral("%1 needs %2, not '%3'").arg(a, what, v);
                 return false;
             }
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a == QLatin1String("--home")) {
+            if (!value(o.home)) return false;
+        } else if (a == QLatin1String("--open")) {
+            if (!number(o.openId, 1, QStringLiteral("an article id"))) return false;
         } else if (a == QLatin1String("--screenshot")) {
             if (!value(o.screenshot)) return false;
         } else if (a == QLatin1String("--quit")) {
@@ -97,21 +152,49 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             if (!value(o.search)) return false;
         } else if (a == QLatin1String("--morph")) {
             o.morph = true;
-        } else {
-            error = QStringLiteral("unknown argument '%1'\nusage: velmar [--home DIR] [--open ID] "
-                                   "[--screenshot FILE] [--quit] [--timing] [--search TEXT [--morph]]")
-                        .arg(a);
+        } else if (a == QLatin1String("--next-hit")) {
+            if (!number(o.nextHits, 0, QStringLiteral("a count"))) return false;
+        } else if (a == QLatin1String("--webEngineArgs")) {
+            break;  // the rest is for the web engine
+        } else if (isQtOptionWithValue(a)) {
+            ++i;
+        } else if (!isQtOption(a)) {
+            error = QStringLiteral("unknown argument '%1'").arg(a);
             return false;
         }
     }
     return true;
 }
 
+std::optional<int> ReadCommandLine(int argc, char** argv, TProgramOptions& o) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    if (!ParseProgramOptions(args, o, error)) {
+        printErr(error + u'\n' + ProgramUsage().trimmed());
+        return 2;
+    }
+    auto print = [](const QString& text) {
+        const QByteArray b = text.toUtf8();
+        std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+        std::fflush(stdout);
+    };
+    if (o.help) {
+        print(ProgramUsage());
+        return 0;
+    }
+    if (o.version) {
+        print(VersionText() + u'\n');
+        return 0;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Drives the automation options once the window is up: the first page shown
-// gives the start-up time; then --open, the screenshot and --quit follow in
-// that order.
+// gives the start-up time; then --open, --search, --next-hit, the screenshot
+// and --quit follow in that order.
 class TAutomation : public QObject {
 public:
     TAutomation(TZvMainForm& w, const TProgramOptions& o, double startMs, const QElapsedTimer& clock)
@@ -172,6 +255,12 @@ private:
 
     void finish() {
         m_stage = Stage::Done;
+        if (m_o.nextHits > 0 && m_w.CurFrame) {
+            for (int i = 0; i < m_o.nextHits; ++i) m_w.CurFrame->nextHitButton()->click();
+            printErr(QStringLiteral("next hit pressed %1 times: %2")
+                         .arg(m_o.nextHits)
+                         .arg(m_w.CurFrame->hitPositionLabel()->text()));
+        }
         // Give the view a moment to draw the page it has just loaded.
         QTimer::singleShot(m_o.screenshot.isEmpty() ? 0 : 700, this, [this] {
             if (!m_o.screenshot.isEmpty()) {
@@ -197,15 +286,9 @@ private:
 
 }  // namespace
 
-int RunProgram(QApplication& app, double startMs) {
+int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     QElapsedTimer clock;
     clock.start();
-    TProgramOptions o;
-    QString error;
-    if (!ParseProgramOptions(app.arguments(), o, error)) {
-        printErr(error);
-        return 2;
-    }
     // Where no one can answer a message box, messages go to stderr.
     const bool unattended = o.quit || QGuiApplication::platformName() == QLatin1String("offscreen");
     auto tell = [unattended](const QString& text) {

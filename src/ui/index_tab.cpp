@@ -2,6 +2,8 @@
 
 #include "search/search_panel_index.h"
 #include "shell/session.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
 #include "ui/main_window.h"
 #include "ui/web_html_view.h"
 
@@ -33,7 +35,8 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(2, 2, 2, 2);
-    auto* boxes = new QHBoxLayout;
+    // The group switches wrap to a second row in a narrow panel.
+    auto* boxes = new TFlowLayout(nullptr, 8, 2);
     static const char16_t* const kCaptions[] = {u"ЗВ", u"ПТ", u"ИРС", u"ЛСТ", u"ПМ", u"УчХ"};
     for (int g = 1; g <= 6; ++g) {
         auto* cb = new QCheckBox(QString::fromUtf16(kCaptions[g - 1]), this);
@@ -43,7 +46,6 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
         cbGroups[size_t(g)] = cb;
         boxes->addWidget(cb);
     }
-    boxes->addStretch(1);
     root->addLayout(boxes);
 
     auto* findRow = new QHBoxLayout;
@@ -60,7 +62,7 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
     auto* ll = new QVBoxLayout(lower);
     ll->setContentsMargins(0, 0, 0, 0);
     auto* wordRow = new QHBoxLayout;
-    lbWord = new QLabel(lower);
+    lbWord = new TElidedLabel(lower);
     lbWord->setTextFormat(Qt::PlainText);
     wordRow->addWidget(lbWord, 1);
     btAddToPodborka = new QToolButton(lower);

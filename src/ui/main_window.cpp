@@ -12,6 +12,7 @@
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
 #include "ui/contents_tree_view.h"
+#include "ui/elided_label.h"
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
@@ -71,17 +72,17 @@ QSize TArticleTabBar::tabSizeHint(int index) const {
 
 namespace {
 
+// The widths the side panels start from at least; on a narrow screen they
+// give way down to what their controls need.
 constexpr int kMinBookmarkWidth = 254;
 constexpr int kMinSearchWidth = 240;
-constexpr int kMinArticlesWidth = 300;
 
 // A side panel's header: its caption and the small close image.
 QWidget* panelHeader(const QString& caption, QToolButton*& closeButton, QWidget* parent) {
     auto* header = new QWidget(parent);
     auto* lay = new QHBoxLayout(header);
     lay->setContentsMargins(4, 2, 2, 2);
-    lay->addWidget(new QLabel(caption, header));
-    lay->addStretch();
+    lay->addWidget(new TElidedLabel(caption, header), 1);
     closeButton = new QToolButton(header);
     closeButton->setIcon(header->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     closeButton->setAutoRaise(true);
@@ -193,6 +194,9 @@ void TZvMainForm::buildPanels() {
     pnSoderIndex->addTab(tvSoder, QStringLiteral("Содержание"));
     indexTab = new TIndexTab(m_session, this);
     pnSoderIndex->addTab(indexTab, QStringLiteral("Индекс"));
+    // Both page names stay readable: the panel is never narrower than they.
+    pnSoderIndex->setUsesScrollButtons(false);
+    pnSoderIndex->setElideMode(Qt::ElideNone);
     imgCloseSoder = new QToolButton(pnSoderIndex);
     imgCloseSoder->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     imgCloseSoder->setAutoRaise(true);
@@ -205,7 +209,6 @@ void TZvMainForm::buildPanels() {
 
     pnZakladki = new QSplitter(Qt::Vertical, pnZaklSrchShloka);
     pnZakladki->setObjectName(QStringLiteral("pnZakladki"));
-    pnZakladki->setMinimumWidth(kMinBookmarkWidth);
     pnZakladki->setChildrenCollapsible(false);
     QWidget* zakl = placeholderPanel(QStringLiteral("Закладки"), imgCloseZakl, pnZakladki);
     zakl->setObjectName(QStringLiteral("pnZaklTree"));
@@ -213,6 +216,9 @@ void TZvMainForm::buildPanels() {
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
     pnZakladki->addWidget(zakl);
     pnZakladki->addWidget(pnPodborka);
+    // A taller window gives the bookmarks the height; the collection keeps its own.
+    pnZakladki->setStretchFactor(0, 1);
+    pnZakladki->setStretchFactor(1, 0);
 
     pnSrch = new QWidget(pnZaklSrchShloka);
     searchUi = new TSearchUi(m_session, this);
@@ -225,11 +231,9 @@ void TZvMainForm::buildPanels() {
     connect(frSearch, &TfrSearchFrame::searched, this, [this] { m_session.savedSearchLoaded = true; });
     frSearch->ShowMessage = [this](const QString& m) { ShowMessage(m); };
     pnSrch->setObjectName(QStringLiteral("pnSrch"));
-    pnSrch->setMinimumWidth(kMinSearchWidth);
 
     pnArticles = new QWidget(pnZaklSrchShloka);
     pnArticles->setObjectName(QStringLiteral("pnArticles"));
-    pnArticles->setMinimumWidth(kMinArticlesWidth);
     auto* artLay = new QVBoxLayout(pnArticles);
     artLay->setContentsMargins(0, 0, 0, 0);
     artLay->setSpacing(0);
@@ -453,15 +457,27 @@ void TZvMainForm::buildMenusAndToolbar() {
 
 void TZvMainForm::buildStatusBar() {
     static constexpr std::array<int, 5> kWidths{200, 300, 150, 170, 160};
+    // The panels sit side by side without gaps, so that with the fourth one
+    // taking window width - 822 the five fill the bar exactly; in a window
+    // too narrow for that they share the narrowing. The window is resized at
+    // its edges: no grip takes room from the panels.
+    statusBar()->setSizeGripEnabled(false);
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("pnStatusPanels"));
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
     for (size_t i = 0; i < statusPanels.size(); ++i) {
-        auto* l = new QLabel(this);
+        auto* l = new TElidedLabel(row);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        l->setFixedWidth(kWidths[i]);
+        l->setPreferredWidth(kWidths[i]);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(i == 4 ? QFrame::Raised : QFrame::Sunken);
-        statusBar()->addWidget(l);
+        lay->addWidget(l);
         statusPanels[i] = l;
     }
+    lay->addStretch(1);
+    statusBar()->addWidget(row, 1);
     statusPanels[4]->setText(QStringLiteral("Нет доступа к серверу"));
 }
 
@@ -470,8 +486,7 @@ void TZvMainForm::buildStatusBar() {
 void TZvMainForm::applyLayoutSettings() {
     const TLayoutSettings& lay = m_session.layout;
     const TZvParameters& p = m_session.params;
-    move(p.lastleft, p.lasttop);
-    if (lay.lastwidth > 0 && lay.lastheight > 0) resize(lay.lastwidth, lay.lastheight);
+    placeOnScreen({QPoint(p.lastleft, p.lasttop), QSize(lay.lastwidth, lay.lastheight)});
     m_searchWidth = std::max(lay.searchwidth, kMinSearchWidth);
     m_bmkWidth = std::max(lay.bmkwidth, kMinBookmarkWidth);
     m_sodWidth = std::max(lay.sodwidth, 50);
@@ -485,6 +500,41 @@ void TZvMainForm::applyLayoutSettings() {
 }
 
 bool TZvMainForm::wantsMaximized() const { return m_session.layout.wstate == 1; }
+
+QRect TZvMainForm::availableScreenArea(const QPoint& at) const {
+    QScreen* s = QGuiApplication::screenAt(at);
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins TZvMainForm::frameMargins() const {
+    const QRect outer = frameGeometry(), inner = geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+void TZvMainForm::placeOnScreen(const TWindowPlace& wanted) {
+    const QRect area = availableScreenArea(wanted.pos + QPoint(wanted.size.width() / 2, wanted.size.height() / 2));
+    if (area.isEmpty()) return;
+    const TWindowPlace place = FitWindowOntoScreen(wanted, area, frameMargins(), minimumSizeHint());
+    resize(place.size);
+    move(place.pos);
+}
+
+void TZvMainForm::FitOntoScreen() {
+    if (isMaximized() || isFullScreen() || isMinimized()) return;
+    placeOnScreen({pos(), size()});
+}
+
+void TZvMainForm::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || m_destroyed) return;
+    // A window restored from maximized comes back wherever it was last put,
+    // which may be off a smaller screen.
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    if ((old & large) && !(windowState() & large)) QTimer::singleShot(0, this, &TZvMainForm::FitOntoScreen);
+}
 
 void TZvMainForm::SetViewMenu(int bmkalign, int srchalign, int oglalign, int podborka, int var) {
     auto pick = [](int v, std::initializer_list<QAction*> items, QAction* fallback) {
@@ -547,24 +597,33 @@ void TZvMainForm::applyPanelSizes() {
         return;
     }
     m_sizesPending = false;
+    // Each panel starts from its stored size (the articles from the size
+    // they ask for) and, where the screen is too small for all of them,
+    // gives way down to what its controls need.
     auto fill = [](QSplitter* sp, QWidget* rest, const std::function<int(QWidget*)>& wanted) {
         const bool horizontal = sp->orientation() == Qt::Horizontal;
         int total = horizontal ? sp->width() : sp->height();
-        QList<int> sizes;
-        int used = 0;
+        QList<int> want, least;
         for (int i = 0; i < sp->count(); ++i) {
             QWidget* w = sp->widget(i);
-            const int s = w == rest || w->isHidden() ? 0 : wanted(w);
-            sizes << s;
-            used += s;
-            if (!w->isHidden()) total -= sp->handleWidth();
+            const bool shown = !w->isHidden();
+            const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize());
+            want << (shown ? wanted(w) : 0);
+            least << (shown ? (horizontal ? m.width() : m.height()) : 0);
+            if (shown) total -= sp->handleWidth();
         }
-        sizes[sp->indexOf(rest)] = std::max(total - used, 1);
-        sp->setSizes(sizes);
+        sp->setSizes(FitPanelSizes(total, want, least, sp->indexOf(rest)));
     };
-    fill(Splitter7, pnZaklSrchShloka, [this](QWidget*) { return m_sodWidth; });
-    fill(pnZaklSrchShloka, pnArticles, [this](QWidget* w) { return w == pnSrch ? m_searchWidth : m_bmkWidth; });
-    fill(pnZakladki, pnZakladki->widget(0), [this](QWidget*) { return m_podborHeight; });
+    auto inRow = [this](QWidget* w) {
+        return w == pnSrch ? m_searchWidth : w == pnZakladki ? m_bmkWidth : pnArticles->sizeHint().width();
+    };
+    // The contents panel shares the window with the whole row beside it.
+    int row = 0;
+    for (int i = 0; i < pnZaklSrchShloka->count(); ++i)
+        if (QWidget* w = pnZaklSrchShloka->widget(i); !w->isHidden()) row += inRow(w) + pnZaklSrchShloka->handleWidth();
+    fill(Splitter7, pnZaklSrchShloka, [this, row](QWidget* w) { return w == pnSoderIndex ? m_sodWidth : row; });
+    fill(pnZaklSrchShloka, pnArticles, inRow);
+    fill(pnZakladki, pnZakladki->widget(0), [this](QWidget* w) { return w == pnPodborka ? m_podborHeight : 0; });
 }
 
 void TZvMainForm::showEvent(QShowEvent* e) {
@@ -572,6 +631,12 @@ void TZvMainForm::showEvent(QShowEvent* e) {
     if (m_sizesPending) QTimer::singleShot(0, this, [this] {
             if (m_sizesPending) applyPanelSizes();
         });
+    if (std::exchange(m_firstShow, false)) {
+        // The search box is where a reader starts.
+        if (pnSrch->isVisibleTo(this)) frSearch->edSimpleSearch->setFocus(Qt::OtherFocusReason);
+        // Only now is the frame known that the window must fit in with.
+        QTimer::singleShot(0, this, &TZvMainForm::FitOntoScreen);
+    }
 }
 
 // --- tabs ---
@@ -956,9 +1021,13 @@ void TZvMainForm::FormDestroy() {
         if (f->ShowsArticle()) ids << f->ArtIDSafe();
     m_session.params.lastArticles = ArticlesToStore(ids, m_session.params, m_session.userallowTabSaving);
 
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    m_session.params.lastleft = normal.isValid() ? normal.left() : pos().x();
-    m_session.params.lasttop = normal.isValid() ? normal.top() : pos().y();
+    // Where the next start puts the window: the corner of its frame, which
+    // is what moving a window sets (a maximized window remembers the corner
+    // it had before).
+    const bool maximized = isMaximized() || isFullScreen();
+    const QPoint corner = maximized && normalGeometry().isValid() ? normalGeometry().topLeft() : pos();
+    m_session.params.lastleft = corner.x();
+    m_session.params.lasttop = corner.y();
     m_session.params.ShowWikiLinks = acShowWikiLinks->isChecked();
     storeLayoutSettings();
     try {
@@ -980,7 +1049,7 @@ void TZvMainForm::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (m_session.MainFormDestroyed) return;
     // The fourth status panel takes what the others leave.
-    statusPanels[3]->setFixedWidth(std::max(20, width() - 822));
+    static_cast<TElidedLabel*>(statusPanels[3])->setPreferredWidth(std::max(20, width() - 822));
 }
 
 }  // namespace velmar::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/exit_rules.h"
+#include "shell/layout_settings.h"
 
 #include <QMainWindow>
 #include <QTabBar>
@@ -187,6 +188,9 @@ public:
     void FormDestroy();
     bool destroyed() const { return m_destroyed; }
     bool wantsMaximized() const;
+    // Brings the window (not maximized) whole onto the available area of its
+    // screen, shrinking it where it is larger.
+    void FitOntoScreen();
 
     QTimer* Timer4;  // new-version notice
     QTimer* Timer6;  // periodic backup copy of the bookmarks
@@ -202,6 +206,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -211,6 +216,9 @@ private:
     void buildMenusAndToolbar();
     void buildStatusBar();
     void applyLayoutSettings();
+    void placeOnScreen(const velmar::TWindowPlace& wanted);
+    QRect availableScreenArea(const QPoint& at) const;
+    QMargins frameMargins() const;
     void applyPanelSizes();
     void restoreTabs();
     void storeLayoutSettings();
@@ -227,6 +235,7 @@ private:
     int m_lastSelectedTab = -1;
     // Desired widths of the side panels until the window is laid out.
     bool m_sizesPending = true;
+    bool m_firstShow = true;
     int m_searchWidth = 240, m_bmkWidth = 210, m_sodWidth = 210, m_podborHeight = 210;
 };
 

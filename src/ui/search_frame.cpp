@@ -6,6 +6,8 @@
 #include "search/search_panel_excerpts.h"
 #include "shell/session.h"
 #include "ui/advanced_search_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
 #include "ui/link_label.h"
 #include "ui/main_window.h"
 #include "ui/search_window.h"
@@ -17,6 +19,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +30,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,10 +42,24 @@ namespace {
 
 constexpr int kResultRole = Qt::UserRole + 1;
 
-// The top of the panel is laid out by hand: the group check boxes sit where
-// the model puts them.
-constexpr int kTopHeight = 22;
-constexpr int kBoxHeight = 20;
+// A result list or tree cuts names that are wider than the panel: such a
+// row shows its whole name as a tooltip.
+bool showCutRowName(QAbstractItemView* view, QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return false;
+    auto* help = static_cast<QHelpEvent*>(e);
+    const QModelIndex index = view->indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = view->visualRect(index);
+    const int room = std::min(cell.right(), view->viewport()->width()) - cell.left();
+    // The icon and the margins of the row take a little of the cell.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    const int needed = view->fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+    if (index.isValid() && needed > room)
+        QToolTip::showText(help->globalPos(), text, view->viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
+}
 
 }  // namespace
 
@@ -63,14 +81,16 @@ TfrSearchFrame::~TfrSearchFrame() = default;
 void TfrSearchFrame::buildUi() {
     setObjectName(m_inSearchWindow ? QStringLiteral("frSearchWindow") : QStringLiteral("frSearch"));
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    root->setContentsMargins(4, 2, 2, 2);
     root->setSpacing(2);
 
+    // The heading row, the search box and the group switches, which wrap
+    // to further rows when the panel is narrow.
     m_top = new QWidget(this);
-    const int boxY = m_model->groupBoxes.empty() ? (m_inSearchWindow ? 40 : 50) : m_model->groupBoxes.front().y;
-    m_top->setFixedHeight(boxY + kBoxHeight + 2);
-    m_top->installEventFilter(this);
-
+    auto* top = new QVBoxLayout(m_top);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(2);
+    auto* headRow = new QHBoxLayout;
     lbHeading = new QLabel(QStringLiteral("<b>Поиск</b>"), m_top);
     imgHelp = new QToolButton(m_top);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
@@ -89,7 +109,13 @@ void TfrSearchFrame::buildUi() {
             w->SetViewParams();
         }
     });
+    headRow->addWidget(lbHeading);
+    headRow->addWidget(imgHelp);
+    headRow->addStretch(1);
+    headRow->addWidget(imgClose);
+    top->addLayout(headRow);
 
+    auto* boxRow = new QHBoxLayout;
     edSimpleSearch = new QLineEdit(m_top);
     edSimpleSearch->setObjectName(QStringLiteral("edSimpleSearch"));
     connect(edSimpleSearch, &QLineEdit::returnPressed, this, &TfrSearchFrame::SimpleSearch);
@@ -100,16 +126,22 @@ void TfrSearchFrame::buildUi() {
     });
     btSearch = new QPushButton(QStringLiteral("Поиск"), m_top);
     connect(btSearch, &QPushButton::clicked, this, &TfrSearchFrame::SimpleSearch);
+    boxRow->addWidget(edSimpleSearch, 1);
+    boxRow->addWidget(btSearch);
+    top->addLayout(boxRow);
 
+    // The boxes keep the model's order; where they stand is the layout's.
+    auto* groupRow = new TFlowLayout(nullptr, 8, 2);
     for (const TSearchGroupBox& b : m_model->groupBoxes) {
         auto* box = new QCheckBox(b.caption, m_top);
         box->setObjectName(QStringLiteral("cbGroup%1").arg(b.group));
         box->setToolTip(b.hint);
         box->setChecked(b.checked);
-        box->setGeometry(b.x, b.y, 48, kBoxHeight);
         connect(box, &QCheckBox::toggled, this, [this, g = b.group](bool on) { m_model->setGroupChecked(g, on); });
+        groupRow->addWidget(box);
         groupBoxes.push_back(box);
     }
+    top->addLayout(groupRow);
     root->addWidget(m_top);
 
     auto* linkRow = new QHBoxLayout;
@@ -123,7 +155,7 @@ void TfrSearchFrame::buildUi() {
     connect(btNewWindow, &QPushButton::clicked, this, &TfrSearchFrame::OpenResultsInNewWindow);
     root->addWidget(btNewWindow);
 
-    cbMorphology = new QCheckBox(QStringLiteral("учитывать морфологию при поиске"), this);
+    cbMorphology = new TElidedCheckBox(QStringLiteral("учитывать морфологию при поиске"), this);
     cbMorphology->setObjectName(QStringLiteral("cbMorphology"));
     connect(cbMorphology, &QCheckBox::toggled, this, [this](bool on) { m_model->morphology = on; });
     root->addWidget(cbMorphology);
@@ -133,8 +165,9 @@ void TfrSearchFrame::buildUi() {
     lbDescription->setTextFormat(Qt::PlainText);
     root->addWidget(lbDescription);
 
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(1);
+    // The switches over the results and the count; the count goes to a row
+    // of its own when the panel is narrow.
+    auto* bar = new TFlowLayout(nullptr, 1, 2);
     auto tool = [&](const QString& name, const QString& hint, QStyle::StandardPixmap icon, bool checkable) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
@@ -159,9 +192,9 @@ void TfrSearchFrame::buildUi() {
                         QStyle::SP_DirLinkIcon, false);
     btVariants = tool(QStringLiteral("btVariants"), QStringLiteral("Показать/скрыть панель вариантов написания"),
                       QStyle::SP_FileDialogListView, true);
-    bar->addStretch(1);
-    lbCount = new QLabel(this);
+    lbCount = new TElidedLabel(this);
     lbCount->setObjectName(QStringLiteral("lbCount"));
+    lbCount->setContentsMargins(4, 0, 0, 0);
     bar->addWidget(lbCount);
     root->addLayout(bar);
     // Collections and bookmarks do not exist yet: the copy commands stay off.
@@ -200,6 +233,10 @@ void TfrSearchFrame::buildUi() {
     lbResults->setObjectName(QStringLiteral("lbResults"));
     // Tens of thousands of rows: one height for all spares measuring each.
     lbResults->setUniformItemSizes(true);
+    // Names wider than the panel are cut, not scrolled to.
+    lbResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbResults->setTextElideMode(Qt::ElideRight);
+    lbResults->viewport()->installEventFilter(this);
     lbResults->installEventFilter(this);
     connect(lbResults, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         // Alt held is the start of a drag, not a click.
@@ -213,6 +250,9 @@ void TfrSearchFrame::buildUi() {
     tvResults->setUniformRowHeights(true);
     tvResults->setColumnCount(1);
     tvResults->installEventFilter(this);
+    tvResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tvResults->setTextElideMode(Qt::ElideRight);
+    tvResults->viewport()->installEventFilter(this);
     connect(tvResults, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent()) OpenResult(resultOf(item));
     });
@@ -240,8 +280,7 @@ void TfrSearchFrame::buildUi() {
     auto* vl = new QVBoxLayout(pnVariants);
     vl->setContentsMargins(0, 0, 0, 0);
     auto* vh = new QHBoxLayout;
-    vh->addWidget(new QLabel(QStringLiteral("Варианты написания"), pnVariants));
-    vh->addStretch(1);
+    vh->addWidget(new TElidedLabel(QStringLiteral("Варианты написания"), pnVariants), 1);
     imgCloseVariants = new QToolButton(pnVariants);
     imgCloseVariants->setAutoRaise(true);
     imgCloseVariants->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -254,28 +293,19 @@ void TfrSearchFrame::buildUi() {
     connect(lbVariants, &QListWidget::itemSelectionChanged, this, &TfrSearchFrame::onVariantSelection);
     connect(lbVariants->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { markDisplayedVariants(); });
     lbVariants->viewport()->installEventFilter(this);
+    lbVariants->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbVariants->setTextElideMode(Qt::ElideRight);
     vl->addWidget(lbVariants, 1);
-    auto* note = new QLabel(QStringLiteral("группировка клавишами Ctrl или Shift"), pnVariants);
+    auto* note = new TElidedLabel(QStringLiteral("группировка клавишами Ctrl или Shift"), pnVariants);
     vl->addWidget(note);
     pnVariants->hide();
     root->addWidget(pnVariants, 1);
 }
 
-void TfrSearchFrame::layoutTop() {
-    const int w = m_top->width();
-    lbHeading->setGeometry(8, 2, 50, 18);
-    imgHelp->setGeometry(60, 0, 22, 22);
-    imgClose->setGeometry(w - 24, 0, 22, 22);
-    const int btW = 60;
-    const int y = 24;
-    const int boxY = m_model->groupBoxes.empty() ? 0 : m_model->groupBoxes.front().y;
-    const int h = std::min(kTopHeight, std::max(boxY - y - 2, 18));
-    edSimpleSearch->setGeometry(8, y, std::max(w - 8 - btW - 12, 40), h);
-    btSearch->setGeometry(w - btW - 4, y, btW, h);
-}
-
 bool TfrSearchFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_top && e->type() == QEvent::Resize) layoutTop();
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lbResults), static_cast<QAbstractItemView*>(tvResults),
+                                 static_cast<QAbstractItemView*>(lbVariants)})
+        if (v && watched == v->viewport() && showCutRowName(v, e)) return true;
     if (lbVariants && watched == lbVariants->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         markDisplayedVariants();
     if (e->type() == QEvent::KeyPress) {
@@ -378,6 +408,7 @@ TShlokaFrame* TfrSearchFrame::OpenHTMLView() {
     if (f->srch_html_idx0 < 0) f->srch_html_idx0 = 0;
     f->ShowPage(page.html, -1, page.caption);
     f->SetBrowserMode();  // a page of excerpts has no book or article to step through
+    f->HideFindBar(ShownResultsText(page.resultLabel, page.firstIndex, page.lastIndex));
     return f;
 }
 
@@ -394,6 +425,7 @@ TShlokaFrame* TfrSearchFrame::OpenHelpPage() {
     TShlokaFrame* f = m_ui.parentform->AddNewTab(false);
     f->ShowPage(html, -1, SearchHelpCaption());
     f->SetBrowserMode();
+    f->HideFindBar();
     return f;
 }
 

@@ -106,7 +106,6 @@ protected:
 
 private:
     void buildUi();
-    void layoutTop();
     void fillList();
     void fillTree();
     void fillVariants();

@@ -10,10 +10,13 @@
 #include "reading/page_files.h"
 #include "reading/render_context.h"
 #include "reading/section_pages.h"
+#include "reading/wiki_address.h"
 #include "search/tokenizer.h"
 #include "shell/session.h"
+#include "ui/elided_label.h"
 #include "ui/web_html_view.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -104,7 +107,7 @@ struct TShlokaFrame::Section {
     QString name;
     QWidget* panel = nullptr;
     QWidget* header = nullptr;
-    QLabel* caption = nullptr;
+    TElidedLabel* caption = nullptr;
     QToolButton* up = nullptr;
     QToolButton* down = nullptr;
     QVBoxLayout* body = nullptr;
@@ -122,7 +125,7 @@ TShlokaFrame::TShlokaFrame(velmar::TSession& session, QWidget* parent) : QWidget
     EditLinkDialog = [this](int& type, QString& comment) {
         return runLinkDialog(this, m_session.corpus->linktypes, type, comment);
     };
-    OpenExternally = [](const QString& url) { QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
+    OpenExternally = [](const QString& url) { return QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
 
     buildUi();
     FillBooksComboBox();
@@ -154,11 +157,11 @@ void TShlokaFrame::buildUi() {
     m_cbBooks = new QComboBox(m_navBar);
     m_cbBooks->setObjectName(QStringLiteral("cbBooks"));
     m_cbBooks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbBooks->setMinimumContentsLength(20);
+    m_cbBooks->setMinimumContentsLength(8);
     m_cbArticles = new QComboBox(m_navBar);
     m_cbArticles->setObjectName(QStringLiteral("cbArticles"));
     m_cbArticles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbArticles->setMinimumContentsLength(12);
+    m_cbArticles->setMinimumContentsLength(6);
     m_btPrev = makeButton(m_navBar, QStringLiteral("sbPrev"), QStringLiteral("<"), QStringLiteral("Листать назад"));
     m_btNext = makeButton(m_navBar, QStringLiteral("sbNext"), QStringLiteral(">"), QStringLiteral("Листать вперед"));
     auto* btRandom = makeButton(m_navBar, QStringLiteral("sbRandom"), QStringLiteral("?"),
@@ -178,7 +181,7 @@ void TShlokaFrame::buildUi() {
     m_idBox = new QLineEdit(m_editorBar);
     m_idBox->setObjectName(QStringLiteral("edID"));
     m_idBox->setMaximumWidth(90);
-    m_versionLabel = new QLabel(m_editorBar);
+    m_versionLabel = new TElidedLabel(m_editorBar);
     m_versionLabel->setObjectName(QStringLiteral("lbVersionDate"));
     ed->addWidget(m_idBox);
     ed->addWidget(m_versionLabel, 1);
@@ -188,7 +191,7 @@ void TShlokaFrame::buildUi() {
     // New-version bar.
     m_newVersionBar = new QWidget(this);
     auto* nv = makeBar(m_newVersionBar, QStringLiteral("pnNewVersion"));
-    auto* nvLabel = new QLabel(m_newVersionBar);
+    auto* nvLabel = new TElidedLabel(m_newVersionBar);
     nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
     auto* btLoad = new QToolButton(m_newVersionBar);
     btLoad->setObjectName(QStringLiteral("btLoadNewVersion"));
@@ -211,12 +214,15 @@ void TShlokaFrame::buildUi() {
     m_btAutoJump->setCheckable(true);
     m_btNavigation = makeButton(m_findBar, QStringLiteral("sbNavigation"), QStringLiteral("☰"));
     connect(m_btNavigation, &QToolButton::clicked, this, [this] { ShowNavigationBar(m_navBar->isHidden()); });
-    m_findHint = new QLabel(m_findBar);
+    m_lbHitPosition = new QLabel(m_findBar);
+    m_lbHitPosition->setObjectName(QStringLiteral("lbHitPosition"));
+    m_findHint = new TElidedLabel(m_findBar);
     m_findHint->setObjectName(QStringLiteral("lbFindHint"));
     fb->addWidget(m_findBox, 1);
     fb->addWidget(btHighlight);
     fb->addWidget(m_btPrevHit);
     fb->addWidget(m_btNextHit);
+    fb->addWidget(m_lbHitPosition);
     fb->addWidget(m_btAutoJump);
     fb->addWidget(m_btNavigation);
     fb->addWidget(m_findHint);
@@ -227,9 +233,19 @@ void TShlokaFrame::buildUi() {
     auto* rb = makeBar(m_reportBar, QStringLiteral("pnReport"));
     m_reportLabel = new QLabel(m_reportBar);
     m_reportLabel->setObjectName(QStringLiteral("lbReport"));
+    m_reportLabel->setWordWrap(true);
     rb->addWidget(m_reportLabel, 1);
     m_reportBar->hide();
     root->addWidget(m_reportBar);
+
+    // Over a page of excerpts, in place of the find bar: which results it shows.
+    m_shownResultsBar = new QWidget(this);
+    auto* sr = makeBar(m_shownResultsBar, QStringLiteral("pnShownResults"));
+    m_shownResultsLabel = new TElidedLabel(m_shownResultsBar);
+    m_shownResultsLabel->setObjectName(QStringLiteral("lbShownResults"));
+    sr->addWidget(m_shownResultsLabel, 1);
+    m_shownResultsBar->hide();
+    root->addWidget(m_shownResultsBar);
 
     // The main view and the section panels under it.
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -254,7 +270,7 @@ void TShlokaFrame::buildUi() {
         s->header->setFixedHeight(kSectionHeaderHeight);
         auto* hl = new QHBoxLayout(s->header);
         hl->setContentsMargins(4, 0, 2, 0);
-        s->caption = new QLabel(SectionCaption(s->name), s->header);
+        s->caption = new TElidedLabel(SectionCaption(s->name), s->header);
         s->up = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("U"), QStringLiteral("+"),
                            QStringLiteral("Увеличить"));
         s->down = makeButton(s->header, QStringLiteral("sb") + s->name + QStringLiteral("L"), QStringLiteral("-"),
@@ -283,6 +299,14 @@ void TShlokaFrame::buildUi() {
         }
     });
     root->addWidget(splitter, 1);
+
+    // The article's right-click menu: the view brings copy and select all.
+    auto* acPrint = new QAction(QStringLiteral("Печать"), this);
+    connect(acPrint, &QAction::triggered, this, &TShlokaFrame::PrintDocument);
+    m_acOpenInEncyclopedia = new QAction(QStringLiteral("Открыть статью в онлайн-энциклопедии"), this);
+    connect(m_acOpenInEncyclopedia, &QAction::triggered, this, &TShlokaFrame::OpenInEncyclopedia);
+    m_view->AddContextAction(acPrint);
+    m_view->AddContextAction(m_acOpenInEncyclopedia);
 
     // The main view's links and loads.
     m_view->onBeforeNavigate = [this](const QString& url) { return handleLinkSafely(url, true); };
@@ -400,7 +424,7 @@ void TShlokaFrame::OpenArticle(int id) {
     m_maxSrchIdx = 0;
     m_newVersionBar->hide();
     SetOtherSections(id);
-    m_findBar->show();
+    setFindBarShown(true);
     ShowNavigationBar(true);
 
     const TZvSearchArticle* a = corpus.GetArticleByID(id);
@@ -511,6 +535,7 @@ void TShlokaFrame::ShowPage(const QString& html, int historyId, const QString& c
     m_mainPageFile = file;
     // Back and forward find out again whether the page holds results.
     if (!file.isEmpty()) m_resultRanges.insert(file, {srch_html_idx0, srch_html_idx1});
+    setFindBarShown(true);
     last_caption = caption;
     SetCaption(caption);
     loadIntoMainView(html, false);
@@ -581,6 +606,11 @@ void TShlokaFrame::showHistoryEntry() {
     const QPair<int, int> range = m_resultRanges.value(cur->url, {-1, -1});
     srch_html_idx0 = range.first;
     srch_html_idx1 = range.second;
+    const auto without = m_pagesWithoutFindBar.constFind(cur->url);
+    if (without != m_pagesWithoutFindBar.cend())
+        setFindBarShown(false, *without);
+    else
+        setFindBarShown(true);
     loadIntoMainView(text, false);
     updateHistoryButtons();
     updateHitButtons();
@@ -588,10 +618,13 @@ void TShlokaFrame::showHistoryEntry() {
 
 // --------------------------------------------------------------------- hits
 
+// Called whenever the shown page or its current hit changes.
 void TShlokaFrame::updateHitButtons() {
     const bool on = m_session.params.HighlightSearch && m_maxSrchIdx > 0;
     m_btNextHit->setEnabled(on);
     m_btPrevHit->setEnabled(on);
+    m_lbHitPosition->setText(on ? HitPositionText(m_srchIdx, m_maxSrchIdx) : QString());
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle());
 }
 
 void TShlokaFrame::FindNextHit() {
@@ -608,8 +641,9 @@ void TShlokaFrame::FindPrevHit() {
 
 void TShlokaFrame::scrollToHit() {
     const int n = m_srchIdx;
+    updateHitButtons();
     QPointer<TShlokaFrame> self(this);
-    m_view->ScrollToElement(QStringLiteral("#_srch") + QString::number(n), [self, n](bool found) {
+    m_view->ShowCurrentElement(QStringLiteral("#_srch") + QString::number(n), [self, n](bool found) {
         // The page may hold fewer anchors than counted (edited since): start over.
         if (!found && self && n != 1 && self->m_srchIdx == n) {
             self->m_srchIdx = 1;
@@ -791,6 +825,17 @@ void TShlokaFrame::SetBrowserMode() {
 
 bool TShlokaFrame::IsBrowserMode() const { return m_navBar->isHidden(); }
 
+void TShlokaFrame::HideFindBar(const QString& shownResults) {
+    if (!m_mainPageFile.isEmpty()) m_pagesWithoutFindBar.insert(m_mainPageFile, shownResults);
+    setFindBarShown(false, shownResults);
+}
+
+void TShlokaFrame::setFindBarShown(bool shown, const QString& shownResults) {
+    m_findBar->setVisible(shown);
+    m_shownResultsLabel->setText(shownResults);
+    m_shownResultsBar->setVisible(!shown && !shownResults.isEmpty());
+}
+
 void TShlokaFrame::ShowNavigationBar(bool show) {
     m_navBar->setVisible(show);
     updateNavigationButton();
@@ -836,7 +881,7 @@ void TShlokaFrame::actOnLink(const TViewLink& link, int shownId) {
     case TViewLinkKind::ShowRes:
         return;
     case TViewLinkKind::External:
-        if (OpenExternally) OpenExternally(link.text);
+        openExternal(link.text);
         return;
     case TViewLinkKind::ArtIdx:
         Q_EMIT openInNewTab(link.number, m_highlightwordslist);
@@ -872,13 +917,10 @@ void TShlokaFrame::actOnLink(const TViewLink& link, int shownId) {
     case TViewLinkKind::UnsetDupe: {
         // The marks belong to the article whose page holds the link, not to
         // whatever id is typed in the id box.
-        TZvSearchArticle* shown = corpus.GetArticleByID(shownId);
-        TZvSearchArticle* other = corpus.GetArticleByID(link.number);
-        if (!shown) return;
+        if (!corpus.GetArticleByID(shownId)) return;
         const QString mark = link.kind == TViewLinkKind::SetDupe ? QStringLiteral("1") : QStringLiteral("0");
         try {
-            if (other) other->SetDupeForID(corpus, QString::number(shownId), mark);
-            shown->SetDupeForID(corpus, QString::number(link.number), mark);
+            SetDupeMarks(corpus, shownId, link.number, mark);
         } catch (const EVelmarError& e) {
             showError(e.message());
         }
@@ -903,7 +945,7 @@ void TShlokaFrame::reopenShown(int id) {
 void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a) return;
+    if (!a || !a->EnsureIntraLinks(corpus)) return;
     const TArticleLink* old = a->GetLinkTo(otherId);
     if (!old) return;
     auto lnk = std::make_unique<TArticleLink>(*old);
@@ -915,9 +957,11 @@ void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     }
     try {
         // The link is taken out and put back whatever the dialog said, so
-        // both link files are rewritten with one consistent pair.
-        a->RemoveLink(corpus, old);
-        a->AddLink(corpus, std::move(lnk));
+        // both link files are rewritten with one consistent pair; a refused
+        // removal (a link file that cannot be read) changes nothing. The
+        // link is looked up again: the list may have been reread meanwhile.
+        const TArticleLink* current = a->GetLinkTo(otherId);
+        if (current && a->RemoveLink(corpus, current)) a->AddLink(corpus, std::move(lnk));
     } catch (const EVelmarError& e) {
         showError(e.message());
     }
@@ -927,12 +971,13 @@ void TShlokaFrame::editLinkOf(int shownId, int otherId) {
 void TShlokaFrame::removeLinkOf(int shownId, int otherId) {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a) return;
+    if (!a || !a->EnsureIntraLinks(corpus)) return;
     const TArticleLink* lnk = a->GetLinkTo(otherId);
     if (!lnk) return;
     if (!MessageQuery || !MessageQuery(QStringLiteral("Удалить связь?"))) return;
     try {
-        a->RemoveLink(corpus, lnk);
+        // Looked up again: the list may have been reread while the question was open.
+        a->RemoveLink(corpus, a->GetLinkTo(otherId));
     } catch (const EVelmarError& e) {
         showError(e.message());
     }
@@ -946,6 +991,16 @@ void TShlokaFrame::showError(const QString& text) {
 // ------------------------------------------------------- print and export
 
 void TShlokaFrame::PrintDocument() { m_view->Print(); }
+
+void TShlokaFrame::OpenInEncyclopedia() {
+    const TZvSearchArticle* a = m_session.corpus->GetArticleByID(m_shownArticleId);
+    if (!a) return;
+    openExternal(WikiPageAddress(m_session.params, a->GetWikiArticleName(false)));
+}
+
+void TShlokaFrame::openExternal(const QString& url) {
+    if (OpenExternally && !OpenExternally(url)) Q_EMIT statusText(0, QStringLiteral("Не удалось запустить браузер"));
+}
 
 QString TShlokaFrame::saveSourceToTemp() const {
     const QString fn = GeneratePageName(m_session.folders, QString());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,9 +61,16 @@ public:
     // "Показать панель навигации" / "Скрыть панель навигации".
     void ShowNavigationBar(bool show);
     bool IsBrowserMode() const;
+    // The page just shown is one of excerpts or help, not a text to search
+    // in: no find bar. shownResults, when not empty, takes its place (the
+    // results a page of excerpts covers). Back and forward keep this.
+    void HideFindBar(const QString& shownResults = QString());
+    QWidget* findBar() const { return m_findBar; }
+    QLabel* shownResultsLabel() const { return m_shownResultsLabel; }
     void NextArticle();  // "Листать вперед"
     void PrevArticle();  // "Листать назад"
     void PrintDocument();
+    void OpenInEncyclopedia();  // "Открыть статью в онлайн-энциклопедии": the shown article's page
     void ExportCurrentTextToHtml();                   // "Выгрузить текущий текст в HTML"
     void OpenInWord(const QString& fn = QString());  // "Выгрузить текущий текст в Word"
     QString GetSelectedCitateText(bool extended) const;
@@ -86,11 +94,16 @@ public:
     bool CanGoForward() const;
     const TViewHistory& history() const { return m_history; }
 
-    // Hit navigation ("#_srch" N anchors of the shown page).
+    // Hit navigation ("#_srch" N anchors of the shown page): the current hit
+    // is marked in the page and scrolled into view; "N из M" stands beside
+    // the buttons.
     void FindNextHit();
     void FindPrevHit();
     int srch_idx() const { return m_srchIdx; }
     int max_srch_idx() const { return m_maxSrchIdx; }
+    QToolButton* nextHitButton() const { return m_btNextHit; }
+    QToolButton* prevHitButton() const { return m_btPrevHit; }
+    QLabel* hitPositionLabel() const { return m_lbHitPosition; }
     // "Выделить слова в тексте": the words of the find box become the
     // highlight list and the shown page is marked again.
     void HighlightTypedWords();
@@ -126,8 +139,9 @@ public:
     std::function<void(const QString& text)> ShowMessage;
     // The link dialog for "[editlink:N]": gets the type and comment, true on OK.
     std::function<bool(int& linkType, QString& comment)> EditLinkDialog;
-    // Opens a web address or file with the system's application.
-    std::function<void(const QString& url)> OpenExternally;
+    // Opens a web address or file with the system's application; false when
+    // none could be started (the status bar says so).
+    std::function<bool(const QString& url)> OpenExternally;
 
 Q_SIGNALS:
     void captionChanged(const QString& caption);
@@ -160,9 +174,12 @@ private:
     void showNotLoadedPage(int id);
     void loadIntoMainView(const QString& page, bool jumpToFirstHit);
     void scrollToHit();
+    void openExternal(const QString& url);
     void runDeferred(std::function<void()> f);
     bool deferLink(const TViewLink& link);
     void updateNavigationButton();
+    // The find bar, or in its place the line naming the results shown.
+    void setFindBarShown(bool shown, const QString& shownResults = QString());
     void actOnLink(const TViewLink& link, int shownId);
     bool handleLinkSafely(const QString& url, bool mainProtocol);
     void reopenShown(int id);
@@ -190,6 +207,9 @@ private:
     // The result indices (srch_html_idx0, srch_html_idx1) of every page file
     // shown here, -1 for pages that hold no results.
     QHash<QString, QPair<int, int>> m_resultRanges;
+    // The page files shown without the find bar, with the line shown in its
+    // place.
+    QHash<QString, QString> m_pagesWithoutFindBar;
     bool m_fillingSelectors = false;
     QElapsedTimer m_openTimer;
     double m_lastOpenMs = -1;
@@ -199,6 +219,8 @@ private:
     QWidget* m_editorBar = nullptr;
     QWidget* m_findBar = nullptr;
     QWidget* m_reportBar = nullptr;
+    QWidget* m_shownResultsBar = nullptr;
+    QLabel* m_shownResultsLabel = nullptr;
     QWidget* m_newVersionBar = nullptr;
     QComboBox* m_cbBooks = nullptr;
     QComboBox* m_cbArticles = nullptr;
@@ -209,6 +231,8 @@ private:
     QToolButton* m_btNextHit = nullptr;
     QToolButton* m_btPrevHit = nullptr;
     QToolButton* m_btAutoJump = nullptr;
+    QLabel* m_lbHitPosition = nullptr;
+    QAction* m_acOpenInEncyclopedia = nullptr;
     QToolButton* m_btNavigation = nullptr;
     QLineEdit* m_idBox = nullptr;
     QLabel* m_versionLabel = nullptr;

@@ -4,9 +4,11 @@
 #include "common/text_file.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,9 +31,12 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type != NavigationTypeLinkClicked && type != NavigationTypeFormSubmitted) return true;
         if (!m_view->onBeforeNavigate) return true;
-        // Markers may arrive with their brackets and text percent-encoded.
-        const QString decoded = QUrl::fromPercentEncoding(url.toEncoded());
-        return !m_view->onBeforeNavigate(decoded);
+        // A web address goes on as it is: decoded, an encoded "&" or "?" of
+        // a title would split the query. The program's own markers may arrive
+        // with their brackets and text percent-encoded.
+        const bool web = url.scheme() == u"http" || url.scheme() == u"https";
+        const QString text = web ? url.toString(QUrl::FullyEncoded) : QUrl::fromPercentEncoding(url.toEncoded());
+        return !m_view->onBeforeNavigate(text);
     }
 
     // A link with target="_blank" would open a window we do not have: treat
@@ -103,7 +108,30 @@ void TWebHtmlView::ScrollToElement(const QString& id, std::function<void(bool)> 
                            "if(!e)return false;e.scrollIntoView({block:'center'});return true;})()")
                            .arg(quoted);
     page()->runJavaScript(js, [done](const QVariant& r) {
-        if (done) done(r.toBool());
+        if (done && r.isValid()) done(r.toBool());  // no value: the page went away first
+    });
+}
+
+void TWebHtmlView::ShowCurrentElement(const QString& id, std::function<void(bool)> done) {
+    QString quoted = id;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    // The mark sits on the element itself (for a hit, the anchor span around
+    // the red word): a dark orange outline and a yellow background.
+    const QString js = QStringLiteral(
+                           "(function(){"
+                           "var old=document.querySelectorAll('[data-current-element]');"
+                           "for(var i=0;i<old.length;++i){old[i].removeAttribute('data-current-element');"
+                           "old[i].style.outline='';old[i].style.outlineOffset='';old[i].style.backgroundColor='';}"
+                           "var e=document.getElementById('%1');if(!e)return false;"
+                           "e.setAttribute('data-current-element','1');"
+                           "e.style.outline='2px solid #ff8c00';e.style.outlineOffset='1px';"
+                           "e.style.backgroundColor='#fff176';"
+                           "e.scrollIntoView({block:'center',inline:'nearest'});return true;})()")
+                           .arg(quoted);
+    page()->runJavaScript(js, [done](const QVariant& r) {
+        // No value at all: the page went away before the script ran (the
+        // view is being destroyed), so there is nobody left to tell.
+        if (done && r.isValid()) done(r.toBool());
     });
 }
 
@@ -149,5 +177,25 @@ void TWebHtmlView::SaveToPdf(const QString& fileName, std::function<void(bool)> 
 }
 
 void TWebHtmlView::SetFocus() { setFocus(); }
+
+void TWebHtmlView::AddContextAction(QAction* action) { m_contextActions << action; }
+
+QMenu* TWebHtmlView::CreateContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pmView"));
+    QAction* copy = menu->addAction(QStringLiteral("Копировать"), this,
+                                    [this] { page()->triggerAction(QWebEnginePage::Copy); });
+    copy->setEnabled(hasSelection());
+    menu->addAction(QStringLiteral("Выделить всё"), this, [this] { page()->triggerAction(QWebEnginePage::SelectAll); });
+    if (!m_contextActions.isEmpty()) menu->addSeparator();
+    for (QAction* a : m_contextActions) menu->addAction(a);
+    return menu;
+}
+
+void TWebHtmlView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
 
 }  // namespace velmar::ui

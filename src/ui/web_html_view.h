@@ -2,7 +2,11 @@
 
 #include "platform/html_view.h"
 
+#include <QList>
 #include <QWebEngineView>
+
+class QAction;
+class QMenu;
 
 namespace velmar {
 struct THomeFolders;
@@ -25,6 +29,7 @@ public:
     void Navigate(const QString& fileOrUrl) override;
     QString PageSource() const override { return m_source; }
     void ScrollToElement(const QString& id, std::function<void(bool found)> done = {}) override;
+    void ShowCurrentElement(const QString& id, std::function<void(bool found)> done = {}) override;
     QString SelectedText() const override;
     void SelectAllAndCopy() override;
     void Print() override;
@@ -42,10 +47,20 @@ public:
     // setContent refuses data above about 2 MB; bigger pages go through a file.
     static constexpr qsizetype kMaxInlineBytes = 1900 * 1024;
 
+    // The right-click menu: the program's own, never the engine's browser
+    // menu. "Копировать" and "Выделить всё", then the owner's commands added
+    // here (in the order added). The caller owns the menu.
+    QMenu* CreateContextMenu();
+    void AddContextAction(QAction* action);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     QString m_tempFolder;
     QString m_source;
     QString m_pageFile;
+    QList<QAction*> m_contextActions;
 };
 
 }  // namespace velmar::ui

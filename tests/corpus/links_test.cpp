@@ -166,23 +166,73 @@ TEST_F(LinksTest, RemoveLinkRemovesBothSidesAndTheirFiles) {
     EXPECT_FALSE(hasLinkFile(30));
 }
 
-TEST_F(LinksTest, NonNumericIdsInALinkFileAreConversionErrors) {
+TEST_F(LinksTest, UnreadableLinkFilesAreConversionErrorsAndAreNeverWritten) {
     struct Case {
-        const char* item;
+        const char* text;
         const char* label;
     };
     const Case cases[] = {
-        {"<ilink><id>x</id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>", "article id"},
-        {"<ilink><id>20</id><name>n</name><idl>три</idl><cmnt></cmnt></ilink>", "link type"},
-        {"<ilink><id></id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>", "empty id"},
+        {"<ilinks>\r\n<ilink><id>x</id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>\r\n</ilinks>\r\n",
+         "article id"},
+        {"<ilinks>\r\n<ilink><id>20</id><name>n</name><idl>три</idl><cmnt></cmnt></ilink>\r\n</ilinks>\r\n",
+         "link type"},
+        {"<ilinks>\r\n<ilink><id></id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>\r\n</ilinks>\r\n",
+         "empty id"},
+        // Cut short: reading on would give fewer links, and writing them back
+        // would lose the rest.
+        {"<ilinks>\r\n<ilink><id>20</id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>\r\n<ilink><id>30</id><na",
+         "a link cut short"},
+        {"<ilinks>\r\n<ilink><id>20</id><name>n</name><idl>3</idl><cmnt></cmnt></ilink>\r\n", "list without its end"},
+        {"garbage\r\n", "no link list at all"},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.label);
-        home.writeLines(QStringLiteral("selfdata/lnk10.txt"),
-                        {QStringLiteral("<ilinks>"), utf8(cs.item), QStringLiteral("</ilinks>")});
+        const QByteArray bytes = toCp1251(utf8(cs.text));
+        home.writeBytes(QStringLiteral("selfdata/lnk10.txt"), bytes);
         TZvSearchArticle a(10);
+        a.intralinks.push_back(link(20, 1));
         EXPECT_THROW(a.LoadIntraLinks(c.corpus), EConvertError);
+        EXPECT_TRUE(a.intralinks.empty());
+        EXPECT_FALSE(a.IntraLinksLoaded());
+        a.intralinks.push_back(link(30, 2));
+        EXPECT_FALSE(a.UpdateLinksToFile(c.corpus)) << "a list not read from the file is not written";
+        EXPECT_EQ(linkFile(10), bytes);
     }
+}
+
+TEST_F(LinksTest, RemovingFromAListNotReadRemovesFromTheFilesList) {
+    // The file holds two links; the list in memory was never read from it.
+    home.writeBytes(QStringLiteral("selfdata/lnk10.txt"),
+                    toCp1251(utf8("<ilinks>\r\n"
+                                  "<ilink><id>20</id><name>Статья \"двадцать\"</name><idl>3</idl><cmnt></cmnt></ilink>\r\n"
+                                  "<ilink><id>30</id><name>Тридцать & три</name><idl>4</idl><cmnt>к</cmnt></ilink>\r\n"
+                                  "</ilinks>\r\n")));
+    a10->intralinks.push_back(link(20, 3));
+    ASSERT_TRUE(a10->RemoveLink(c.corpus, a10->intralinks[0].get()));
+    EXPECT_EQ(linkFile(10),
+              toCp1251(utf8("<ilinks>\r\n"
+                            "<ilink><id>30</id><name>Тридцать & три</name><idl>4</idl><cmnt>к</cmnt></ilink>\r\n"
+                            "</ilinks>\r\n")));
+    ASSERT_EQ(a10->intralinks.size(), 1u);
+    EXPECT_EQ(a10->intralinks[0]->art_id, 30);
+}
+
+TEST_F(LinksTest, DuplicateMarksRefusedByAnUnreadableLinkFileMarkNeitherArticle) {
+    for (TZvSearchArticle* a : {a10, a20}) {
+        a->duplicateIDs = {QString::number(a == a10 ? 20 : 10)};
+        a->duplicateMarks = {QStringLiteral("0")};
+    }
+    const QByteArray bad = toCp1251(utf8("<ilinks>\r\n<ilink><id>x</id></ilink>\r\n</ilinks>\r\n"));
+    home.writeBytes(QStringLiteral("selfdata/lnk20.txt"), bad);
+
+    EXPECT_FALSE(SetDupeMarks(c.corpus, 10, 20, QStringLiteral("1")));
+    EXPECT_EQ(a10->duplicateMarks, QStringList{QStringLiteral("0")});
+    EXPECT_EQ(a20->duplicateMarks, QStringList{QStringLiteral("0")});
+    ASSERT_EQ(c.messages.size(), 1);
+    EXPECT_TRUE(c.messages[0].contains(QStringLiteral("lnk20.txt"))) << c.messages[0].toStdString();
+    EXPECT_EQ(linkFile(20), bad);
+    EXPECT_FALSE(hasLinkFile(10));
+    EXPECT_FALSE(home.exists(QStringLiteral("data/book_3.zvbook"))) << "nothing stored";
 }
 
 TEST_F(LinksTest, LoadingWithoutAFileClearsTheLinks) {

@@ -11,6 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Titles as addresses hold them: UTF-8, percent-encoded.
+const QString kFirePath = u"%D0%9E%D0%B3%D0%BD%D0%B5%D0%BD%D0%BD%D1%8B%D0%B9_%D0%BF%D1%83%D1%82%D1%8C"_s;  // Огненный_путь
+const QString kWikiPage = u"%D0%A1%D1%82%D1%80%D0%B0%D0%BD%D0%B8%D1%86%D0%B0_%D0%B2%D0%B8%D0%BA%D0%B8"_s;  // Страница_вики
+const QString kBookOfLight2 = u"%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0_%D0%A1%D0%B2%D0%B5%D1%82%D0%B0,_2"_s;  // Книга_Света,_2
+const QString kOther = u"%D0%94%D1%80%D1%83%D0%B3%D0%BE%D0%B5"_s;  // Другое
+
 class RenderTest : public testing::Test, protected ReadingWorld {
 protected:
     RenderTest() {
@@ -36,15 +42,16 @@ TEST_F(RenderTest, LinksInTheirThreeForms) {
         {u"[[#artid12#|см]]"_s, true, false, true, u"<a href=\"[artidx:12]\">см</a>"_s, "corpus link shown"},
         {u"[[#artid12#|см]]"_s, true, false, false, u"см"_s, "corpus link hidden"},
         {u"[[#7#| путь ]]"_s, true, false, true,
-         u"<a href=\"http://127.0.0.1:8080/index.php?title=Огненный_путь\"> путь </a>"_s,
+         u"<a href=\"http://127.0.0.1:8080/index.php?title="_s + kFirePath + u"\"> путь </a>"_s,
          "encyclopedia link: blanks of the title as _"},
         {u"[[#7#|путь]]"_s, true, false, false, u"путь"_s, "encyclopedia link hidden"},
         {u"[[#99#|нет]]"_s, true, false, true, u"нет"_s, "unknown index title: plain text"},
         {u"[[Страница вики|тут]]"_s, true, false, true,
-         u"<a href=\"http://127.0.0.1:8080/index.php?title=Страница_вики\">тут</a>"_s, "plain link shown"},
+         u"<a href=\"http://127.0.0.1:8080/index.php?title="_s + kWikiPage + u"\">тут</a>"_s, "plain link shown"},
         {u"[[Страница вики]]"_s, true, false, false, u"Страница вики"_s, "plain link without bar, hidden"},
         {u"[[Стр \"1\"|к]]"_s, true, false, true,
-         u"<a href=\"http://127.0.0.1:8080/index.php?title=Стр_%221%22\">к</a>"_s, "a quote cannot end the address"},
+         u"<a href=\"http://127.0.0.1:8080/index.php?title=%D0%A1%D1%82%D1%80_%221%22\">к</a>"_s,  // Стр_"1"
+         "a quote cannot end the address"},
         {u"[[#7#|путь]]"_s, true, true, true, u"[[Огненный_путь|путь]]"_s, "encyclopedia link in wiki format"},
         {u"[[#artid12#|см]]"_s, true, true, true, u"[[Письмо о свете|см]]"_s, "corpus link in wiki format: its page"},
         {u"[[#7#|путь]]"_s, false, false, true, u"[[#7#|путь]]"_s, "tags kept"},
@@ -58,7 +65,8 @@ TEST_F(RenderTest, LinksInTheirThreeForms) {
 
 TEST_F(RenderTest, LinksFollowTheServerSetting) {
     params.WikiServer = u"https://wiki.example.org/"_s;
-    EXPECT_EQ(render(u"[[#7#|п]]"_s), u"<a href=\"https://wiki.example.org/index.php?title=Огненный_путь\">п</a>"_s);
+    EXPECT_EQ(render(u"[[#7#|п]]"_s),
+              u"<a href=\"https://wiki.example.org/index.php?title="_s + kFirePath + u"\">п</a>"_s);
 }
 
 TEST_F(RenderTest, TwoFootnotes) {
@@ -83,11 +91,28 @@ TEST_F(RenderTest, Headings) {
         {u"Текст\r\n== {{PrimText}} ==\r\n== Вторая ==\r\nх"_s, u"Текст\r\n== {{PrimText}} ==\r\n\r\nх"_s,
          "the notes heading stays, the next heading goes"},
         {u"== {{PrimText}} ==\r\nа"_s, u"== {{PrimText}} ==\r\nа"_s, "only the notes heading"},
+        {u"== Глава ==\r\n== Вторая ==\r\n=== Т ===\r\n==== Ч ====\r\n===== П =====\r\n====== Ш ======"_s,
+         u"\r\n<h2>Вторая</h2>\r\n<h3>Т</h3>\r\n<h4>Ч</h4>\r\n<h5>П</h5>\r\n<h6>Ш</h6>"_s,
+         "the headings after the first become HTML headings of their level"},
+        {u"== Глава ==\r\nа\r\n  ===  Слово Огня  === \r\nб\n=== [[#7#|Путь]] ===\n"_s,
+         u"\r\nа\r\n<h3>Слово Огня</h3>\r\nб\n<h3><a href=\"http://127.0.0.1:8080/index.php?title="_s + kFirePath +
+             u"\">Путь</a></h3>\n"_s,
+         "blanks around a heading, a bare LF, a link in a heading"},
+        {u"== Глава ==\r\n=== Б ==\r\n== В ===\r\n======= Семь =======\r\n====\r\n== ==\r\nа == Г == б"_s,
+         u"\r\n=== Б ==\r\n== В ===\r\n======= Семь =======\r\n====\r\n== ==\r\nа == Г == б"_s,
+         "unbalanced signs, more than six, no text, or text beside it: left as they are"},
+        {u"== Глава ==\r\nа\r\n== {{PrimText}} ==\r\nб\r\n=== Ещё ==="_s,
+         u"\r\nа\r\n== {{PrimText}} ==\r\nб\r\n<h3>Ещё</h3>"_s, "the notes heading keeps its wiki form"},
+        {u"=== Глава ===\r\nа\r\n=== Глава ==="_s, u"\r\nа\r\n"_s,
+         "a first heading of three signs goes whole, with its repetition"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(render(c.input), c.expected);
     }
+    const QString second = u"== Глава ==\r\n=== Т ==="_s;
+    EXPECT_EQ(render(second, true, true), u"\r\n=== Т ==="_s) << "an upload keeps the wiki headings";
+    EXPECT_EQ(render(second, false), u"\r\n=== Т ==="_s) << "so does the view that shows the markup";
 }
 
 TEST_F(RenderTest, LineBreaksOnlyForEarlyBooksAndOutsideTags) {
@@ -113,8 +138,8 @@ TEST_F(RenderTest, ArticleBody) {
     auto* verse = addArticle(50, 1, 1, QString(), u"Стих [[#7#|путь]]"_s);
     verse->bookname = u"Книга Света"_s;
     verse->newpname = u"2"_s;
-    const QString page = u"'http://127.0.0.1:8080/index.php?title=Книга_Света,_2'"_s;
-    const QString link = u"<a href=\"http://127.0.0.1:8080/index.php?title=Огненный_путь\">путь</a>"_s;
+    const QString page = u"'http://127.0.0.1:8080/index.php?title="_s + kBookOfLight2 + u"'"_s;
+    const QString link = u"<a href=\"http://127.0.0.1:8080/index.php?title="_s + kFirePath + u"\">путь</a>"_s;
     struct Case {
         TGenerateOptions o;
         QString expected;
@@ -138,7 +163,8 @@ TEST_F(RenderTest, ArticleBody) {
 
     auto* other = addArticle(51, 5, 3, u"Другое"_s, u"Т"_s);
     EXPECT_EQ(GenerateForWebBrowser(*other, ctx, {}),
-              u"<body><a href='http://127.0.0.1:8080/index.php?title=Другое'><b><i>Другое</i></b></a> Т</body>"_s)
+              u"<body><a href='http://127.0.0.1:8080/index.php?title="_s + kOther +
+                  u"'><b><i>Другое</i></b></a> Т</body>"_s)
         << "books 2 to 15 have no gap";
 }
 

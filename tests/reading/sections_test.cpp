@@ -70,7 +70,9 @@ TEST_F(SectionsTest, SectionTextLinks) {
     };
     const Case cases[] = {
         {u"[[#artid13#|тут]]"_s, true, u"<a href=\"[artidx:13]\">тут</a>"_s, "corpus link"},
-        {u"[[#7#|путь]]"_s, true, u"<a href=\"http://127.0.0.1:8080/index.php?title=Огненный_путь\">путь</a>"_s,
+        {u"[[#7#|путь]]"_s, true,
+         u"<a href=\"http://127.0.0.1:8080/index.php?title="  // Огненный_путь, percent-encoded
+         u"%D0%9E%D0%B3%D0%BD%D0%B5%D0%BD%D0%BD%D1%8B%D0%B9_%D0%BF%D1%83%D1%82%D1%8C\">путь</a>"_s,
          "index title"},
         {u"[[Письмо второе|п]]"_s, true, u"<a href=\"[artidx:13]\">п</a>"_s, "page name of a corpus article"},
         {u"[[#99#|нет]]"_s, true, u"нет"_s, "unknown index title: no dangling </a>"},

@@ -140,6 +140,27 @@ TEST(HitNumbers, WrapAround) {
     }
 }
 
+TEST(HitNumbers, PositionText) {
+    struct Case {
+        int idx, max;
+        const char16_t* text;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, 3, u"1 из 3", "the first hit"},
+        {3, 3, u"3 из 3", "the last hit"},
+        {0, 3, u"0 из 3", "no jump yet"},
+        {5, 3, u"0 из 3", "a number beyond the page is no hit"},
+        {0, 0, u"", "a page without hits shows nothing"},
+        {2, 0, u"", "a stale number on a page without hits"},
+        {12, 250, u"12 из 250", "many hits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(HitPositionText(c.idx, c.max), QString::fromUtf16(c.text));
+    }
+}
+
 TEST(SectionSizes, StartAndEnlarge) {
     EXPECT_EQ(SectionNames().size(), 10);
     EXPECT_EQ(InitialSectionHeight(u"Comments"_s, 20), 170);

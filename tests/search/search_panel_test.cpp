@@ -13,6 +13,7 @@
 #include "search/word_index.h"
 
 #include <QDir>
+#include <QMap>
 
 #include <algorithm>
 
@@ -528,7 +529,8 @@ TEST_F(Panel, ExcerptPageOfTheVisibleResults) {
         "<style>body {color:black; font-size:14pt; font-family:Times New Roman; background-color:white;}</style>"
         "</head><body><a href=\"[artidx:10]\">"_s))
         << page.html.left(300).toStdString();
-    EXPECT_TRUE(page.html.contains(u8s("\">Первая_статья</a><br>...") + kMark));
+    EXPECT_TRUE(page.html.contains(u8s("[artidx:10]\">Учение</a><br>...") + kMark))
+        << "headed by the result's caption, not its encyclopedia title";
     EXPECT_EQ(page.html.count(u8s("<br>...")), 16);
     EXPECT_FALSE(page.html.contains(u"[artidx:30]"_s)) << "a hidden duplicate is left out";
     EXPECT_TRUE(page.html.endsWith(u"...<br><br></body>"_s));
@@ -580,7 +582,7 @@ TEST_F(IndexTab, ArticlesOfAWordFollowTheCheckedGroups) {
     tab.setGroupChecked(1, true);
     tab.HandleLink(u8s("wrx:ОГОНЬ"));
     EXPECT_EQ(ids(tab), (QList<qint32>{2, 4, 1})) << "group 1 first, then group 3, loaded order within";
-    EXPECT_EQ(tab.articles[0].caption, u8s("Огонь сердца"));
+    EXPECT_EQ(tab.articles[0].caption, u8s("Учение")) << "the result list's caption";
     EXPECT_EQ(tab.articles[0].book, 1);
     EXPECT_EQ(tab.highlightList(), QStringList{u8s("[ОГОНЬ]")});
 
@@ -592,6 +594,48 @@ TEST_F(IndexTab, ArticlesOfAWordFollowTheCheckedGroups) {
     tab.HandleLink(u8s("wrx:ПЕПЕЛ"));
     EXPECT_EQ(tab.word, u8s("1 000")) << "a word the index lacks changes nothing";
     EXPECT_FALSE(tab.HandleLink(u"http://example.org/"_s));
+}
+
+// Many articles of the first group have no encyclopedia title: the excerpt
+// blocks and the index rows are headed as the result list heads them.
+TEST_F(IndexTab, ExcerptBlocksAndIndexRowsCarryTheResultCaption) {
+    struct Case {
+        qint32 id;
+        const char* wikititle;
+        const char* newpname;
+        const char* caption;
+        const char* label;
+    };
+    const Case cases[] = {
+        {2, "", "7", "Учение, 7", "first group without a title: the book and the verse"},
+        {4, "", "", "Учение", "first group without a verse name: the book"},
+        {1, "Огонь_сердца", "3", "Огонь_сердца", "another group: the encyclopedia title"},
+    };
+    for (const Case& k : cases) {
+        TZvSearchArticle* a = c.corpus.GetArticleByID(k.id);
+        a->wikititle = u8s(k.wikititle);
+        a->newpname = u8s(k.newpname);
+    }
+    TLocalData ld(c.corpus, c.params);
+    ASSERT_TRUE(test::runSearch(ld, c.corpus, {.all = "огонь"}));
+    QMap<qint32, QString> listed;
+    for (const TSearchListRow& row : ld.PutSearchInListBox()) listed[row.result->art_id] = row.caption;
+    const TExcerptPage page = OpenHTMLView(ld, c.corpus, 0);
+
+    TIndexTabModel tab(index, c.corpus, workDir);
+    for (int g = 1; g <= 6; ++g) tab.setGroupChecked(g, true);
+    tab.HandleLink(u8s("wrx:ОГОНЬ"));
+    QMap<qint32, QString> rows;
+    for (const TIndexArticleRow& r : tab.articles) rows[r.id] = r.caption;
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const QString caption = u8s(k.caption);
+        EXPECT_EQ(listed.value(k.id), caption);
+        EXPECT_TRUE(page.html.contains(u"<a href=\"[artidx:%1]\">"_s.arg(k.id) + caption + u"</a><br>...<span"_s))
+            << page.html.toStdString();
+        EXPECT_EQ(rows.value(k.id), caption);
+    }
 }
 
 TEST_F(IndexTab, PrefixRangeAndFindFieldAreSavedWithThePage) {
@@ -631,9 +675,26 @@ TEST_F(IndexTab, TheIndexForgetsAClosedTab) {
 }
 
 TEST(SearchHelp, FileAndCaption) {
-    THomeFolders f{u"/home/reader/velmar/"_s};
-    EXPECT_EQ(SearchHelpFile(f), u"/home/reader/velmar/data/aboutsrch.htm"_s);
+    QTemporaryDir home;
+    THomeFolders f{normalizeFolder(home.path())};
+    EXPECT_EQ(SearchHelpFile(f), home.path() + u"/data/aboutsrch.htm"_s);
     EXPECT_EQ(SearchHelpCaption(), u8s("О поиске"));
+}
+
+TEST(ExcerptPage, TheLineOverThePageNamesTheResultsItCovers) {
+    const QString label = u8s("Показаны результаты c ");
+    struct Case {
+        const char* label;
+        int first, last;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one result", 0, 0, u8s("Показаны результаты c 1 по 1")},
+        {"a page from the start", 0, 36, u8s("Показаны результаты c 1 по 37")},
+        {"a later page", 50000, 59999, u8s("Показаны результаты c 50001 по 60000")},
+        {"a page of no results has no line", -1, -1, QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownResultsText(label, c.first, c.last), c.expected) << c.label;
 }
 
 }  // namespace

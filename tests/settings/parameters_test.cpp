@@ -188,7 +188,7 @@ QList<std::pair<QString, QString>> documentedKeys(const QString& bookmarkFolder)
 
 TEST_F(ParametersTest, EveryFieldSurvivesSaveAndLoad) {
     const TZvParameters p = nonDefaults(dir.filePath(u"bookmarks"_s) + u'/');
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, home);
     expectSameFields(p, load());
 }
 
@@ -202,7 +202,7 @@ TEST_F(ParametersTest, ReadsTheDocumentedKeys) {
 
 TEST_F(ParametersTest, WritesTheDocumentedKeysAndForms) {
     const QString folder = dir.filePath(u"bookmarks"_s) + u'/';
-    nonDefaults(folder).SaveToIniFile(ini);
+    nonDefaults(folder).SaveToIniFile(ini, home);
     const TIniFile f(ini);
     for (const auto& [key, value] : documentedKeys(folder)) {
         SCOPED_TRACE(key.toStdString());
@@ -225,7 +225,7 @@ TEST_F(ParametersTest, NoArticleKeysGiveTheLastShloka) {
 TEST_F(ParametersTest, SaveWritesTheListWithItsTerminator) {
     TZvParameters p;
     p.lastArticles = {11, 22, 33};
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, home);
     {
         const TIniFile f(ini);
         EXPECT_EQ(f.ReadInteger(S, u"artid_0"_s, 0), 11);
@@ -235,13 +235,13 @@ TEST_F(ParametersTest, SaveWritesTheListWithItsTerminator) {
     }
     // A shorter list later leaves the old keys beyond the terminator unread.
     p.lastArticles = {44};
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, home);
     EXPECT_EQ(TIniFile(ini).ReadInteger(S, u"artid_1"_s, 0), -1000);
     EXPECT_EQ(load().lastArticles, (QList<qint32>{44}));
 
     p.lastArticles = {};
     p.lastshlokaid = 8;
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, home);
     EXPECT_EQ(TIniFile(ini).ReadInteger(S, u"artid_0"_s, 0), -1000);
     EXPECT_EQ(load().lastArticles, (QList<qint32>{8}));
 }
@@ -278,6 +278,52 @@ TEST_F(ParametersTest, BookmarkFolderFallsBackToTheProgramFolder) {
         EXPECT_EQ(p.pathtoZaklsave, c.expected);
         EXPECT_TRUE(p.pathtoZaklsave.endsWith(u'/')) << "the bookmark folder always ends in a delimiter";
     }
+}
+
+TEST_F(ParametersTest, BookmarkFolderInTheHomeIsStoredEmpty) {
+    const QString other = dir.filePath(u"bookmarks"_s) + u'/';
+    struct Case {
+        QString folder;
+        QString stored;
+        const char* label;
+    };
+    const Case cases[] = {
+        {home, QString(), "the home itself"},
+        {dir.filePath(u"home"_s), QString(), "the home without its trailing slash"},
+        {dir.path() + u"/bookmarks/../home/"_s, QString(), "the home by a longer way"},
+        {other, other, "another folder, as it is"},
+        {QString(), QString(), "nothing set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TZvParameters p;
+        p.pathtoZaklsave = c.folder;
+        p.SaveToIniFile(ini, home);
+        EXPECT_EQ(TIniFile(ini).ReadString(S, u"pathtosave"_s, u"(missing)"_s), c.stored);
+        EXPECT_EQ(load().pathtoZaklsave, c.folder.isEmpty() || c.stored.isEmpty() ? home : other)
+            << "an empty value reads as the home";
+    }
+}
+
+TEST_F(ParametersTest, CopiedHomeKeepsItsBookmarksInItself) {
+    // Settings written in one home, as they are after a start there.
+    TZvParameters p = load();
+    ASSERT_EQ(p.pathtoZaklsave, home);
+    p.SaveToIniFile(ini, home);
+    const QString copy = dir.filePath(u"copy"_s) + u'/';
+    ASSERT_TRUE(QDir().mkpath(copy));
+    ASSERT_TRUE(QFile::copy(ini, copy + u"settings.ini"_s));
+    TZvParameters there;
+    there.LoadFromIniFile(copy + u"settings.ini"_s, copy);
+    EXPECT_EQ(there.pathtoZaklsave, copy) << "the copy saves its bookmarks into itself, not into the old home";
+
+    // A folder of the reader's own choice outside the home goes along.
+    p.pathtoZaklsave = dir.filePath(u"bookmarks"_s) + u'/';
+    p.SaveToIniFile(ini, home);
+    QFile::remove(copy + u"settings.ini"_s);
+    ASSERT_TRUE(QFile::copy(ini, copy + u"settings.ini"_s));
+    there.LoadFromIniFile(copy + u"settings.ini"_s, copy);
+    EXPECT_EQ(there.pathtoZaklsave, p.pathtoZaklsave);
 }
 
 TEST_F(ParametersTest, CheckPathForExist) {
@@ -321,7 +367,7 @@ TEST_F(ParametersTest, OtherKeysSurviveSaving) {
     TZvParameters p = load();
     EXPECT_FALSE(p.shownewvers) << "key names ignore case";
     p.shownewvers = true;
-    p.SaveToIniFile(ini);
+    p.SaveToIniFile(ini, home);
 
     const TIniFile f(ini);
     EXPECT_EQ(f.ReadString(S, u"Login"_s, QString()), u"Иван"_s);

@@ -8,6 +8,8 @@
 #include "shell/session_start.h"
 #include "shell/version_info.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -132,24 +134,20 @@ TEST(ShutdownStores, ABookmarkFileIsOnlyReplacedByATreeThatWasLoaded) {
         const char* label;
         bool loaded;
         bool readError;
-        int nodes;
         bool write;
     };
     const Case cases[] = {
-        {"loaded tree", true, false, 12, true},
-        {"loaded, empty file", true, false, 0, true},
-        {"never loaded", false, false, 0, false},
-        {"never loaded, with nodes", false, false, 3, false},
-        {"damaged file, root only", true, true, 1, false},
-        {"damaged file, nothing", true, true, 0, false},
-        {"damaged file, partial tree", true, true, 2, true},
+        {"loaded tree", true, false, true},
+        {"never loaded", false, false, false},
+        {"damaged file", true, true, false},
+        {"damaged file, never loaded", false, true, false},
     };
     TempHome home;
     TSession s(home.path());
     for (const Case& c : cases) {
         s.bookmarksLoaded = c.loaded;
         s.ErrorOnReadingZakls = c.readError;
-        EXPECT_EQ(MayWriteBookmarkFile(s, c.nodes), c.write) << c.label;
+        EXPECT_EQ(MayWriteBookmarkFile(s), c.write) << c.label;
     }
     s.savedSearchLoaded = false;
     EXPECT_FALSE(MayWriteSavedSearch(s));
@@ -176,26 +174,102 @@ TEST(ShutdownStores, ADamagedBookmarkFileIsCopiedAsideFirst) {
     EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), QByteArray("<ZvSearchBookmarksTree><broken"));
 }
 
-TEST(Version, PlainStringComparison) {
+TEST(ShutdownStores, ABookmarkFileThatFailedToLoadIsCopiedAtStartAndNeverWrittenOver) {
+    struct Case {
+        const char* label;
+        QByteArray file;
+        bool loads;
+    } cases[] = {
+        {"a tree", "<ZvSearchBookmarksTree app=\"x\"><item name=\"A\" shlokaid=\"0\"/></ZvSearchBookmarksTree>", true},
+        {"cut short after an item", "<ZvSearchBookmarksTree><item name=\"A\" shlokaid=\"0\"/><item", false},
+        {"not XML", "\x01\x02garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempHome home;
+        home.writeBytes(u"zvsearch.xml"_s, c.file);
+        TSession s(home.path());
+        TStartOptions withBookmarks = quickStart();
+        withBookmarks.loadCorpus = true;  // the bookmarks come with the corpus they point into
+        withBookmarks.loadWordIndex = withBookmarks.loadMorphology = false;
+        const QStringList problems = StartSession(s, withBookmarks);
+        EXPECT_EQ(s.ErrorOnReadingZakls, !c.loads);
+        EXPECT_EQ(problems.filter(u"При чтении файла закладок zvsearch.xml возникли ошибки. "_s).size(), c.loads ? 0 : 1);
+        // The copy is there from the start, before anything could write.
+        EXPECT_EQ(home.exists(u"zvsearch_errors_10122026_143015.xml"_s), !c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(home.readBytes(u"zvsearch_errors_10122026_143015.xml"_s), c.file);
+            EXPECT_EQ(MakeBookmarkErrorCopy(s, kMoment.addSecs(5)), s.bookmarkErrorCopy) << "no second copy";
+        }
+        // A backup copy holds the tree also after a failed load; the copy
+        // after additions only when the settings ask for it.
+        s.params.autosavebmks = false;
+        EXPECT_TRUE(BookmarkBackupAfterAddition(s, kMoment).isEmpty());
+        s.params.autosavebmks = true;
+        const QString backup = BookmarkBackupAfterAddition(s, kMoment);
+        EXPECT_TRUE(QFileInfo(backup).fileName().startsWith(u"zvsearch_10#12#2026 14##30##15"_s));
+        EXPECT_EQ(QFileInfo(backup).absolutePath() + u'/', QFileInfo(home.file(u"temp/"_s)).absolutePath() + u'/');
+        SaveSessionFiles(s);
+        if (c.loads) {
+            EXPECT_NE(home.readBytes(u"zvsearch.xml"_s), c.file) << "written back in the program's layout";
+            EXPECT_TRUE(home.readBytes(u"zvsearch.xml"_s).contains("<item name=\"A\""));
+        } else {
+            EXPECT_EQ(home.readBytes(u"zvsearch.xml"_s), c.file);
+            // The reader, told about it, starts a new tree: now it is written.
+            s.bookmarkStore->StartNewTree();
+            SaveSessionFiles(s);
+            EXPECT_NE(home.readBytes(u"zvsearch.xml"_s), c.file);
+        }
+    }
+}
+
+TEST(Version, AnnouncedVersionComparesNumericallyByParts) {
     struct Case {
         QString current, announced;
         bool newer;
+        const char* label;
     };
     const Case cases[] = {
-        {u"1.86"_s, u"1.9"_s, true},   {u"1.86"_s, u"1.100"_s, false}, {u"1.86"_s, u"1.87"_s, true},
-        {u"1.86"_s, u"1.86"_s, false}, {u"1.86"_s, u"1.85"_s, false},  {u"1.86"_s, QString(), false},
+        {u"0.13.0"_s, u"0.14"_s, true, "a higher minor number, fewer parts"},
+        {u"0.14"_s, u"1.0"_s, true, "a higher major number"},
+        {u"0.13.0"_s, u"1.0"_s, true, "two steps up"},
+        {u"0.13.0"_s, u"0.9"_s, false, "9 is below 13 (as text it would sort after)"},
+        {u"0.13.0"_s, u"0.13.1"_s, true, "a patch release"},
+        {u"0.13.0"_s, u"0.13"_s, false, "a missing part counts as 0: the same version"},
+        {u"0.13"_s, u"0.13.0.0"_s, false, "trailing zero parts change nothing"},
+        {u"0.13.0"_s, u"0.13.0"_s, false, "the same version"},
+        {u"1.9"_s, u"1.10"_s, true, "10 is above 9"},
+        {u"1.86"_s, u"1.100"_s, true, "100 is above 86"},
+        {u"1.86"_s, u"1.9"_s, false, "9 is below 86"},
+        {u"0.13.0"_s, u" 0.14\r"_s, true, "blanks and a line end around the announcement"},
+        {u"0.13.0"_s, QString(), false, "nothing announced yet"},
+        {u"0.13.0"_s, u"новая"_s, false, "not a version"},
+        {u"0.13.0"_s, u"0.14-beta"_s, false, "a part that is not a number"},
+        {u"0.13.0"_s, u"1..0"_s, false, "an empty part"},
+        {u"0.13.0"_s, u"99999999999999999999999"_s, false, "a number too large to read"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsNewerVersion(c.current, c.announced), c.newer) << c.current.toStdString() << " vs " << c.announced.toStdString();
-    EXPECT_EQ(MainWindowCaption(),
-              u"Поисковая система по книгам Вельмар и письмам семьи Тарвенов (версия 1.86 от 06 декабря 2016г.)"_s);
-    EXPECT_EQ(AboutVersionLine(), u"Версия 1.86 от 06 декабря 2016г."_s);
+        EXPECT_EQ(IsNewerVersion(c.current, c.announced), c.newer) << c.label;
+}
+
+TEST(Version, OneVersionForCaptionAboutBoxAndVersionText) {
+    // The project version of the build, handed to this test by CMake.
+    EXPECT_EQ(tekvers, QStringLiteral(VELMAR_PROJECT_VERSION));
+    EXPECT_EQ(ProgramName, u"Velmar Reader"_s);
+    EXPECT_EQ(MainWindowCaption(), u"Velmar Reader — поисковая система по книгам Вельмар и письмам семьи Тарвенов "
+                                   u"(версия "_s + tekvers + otdata + u")"_s);
+    EXPECT_EQ(AboutVersionLine(), u"Версия "_s + tekvers + otdata);
+    EXPECT_TRUE(VersionText().startsWith(u"Velmar Reader "_s + tekvers + u" ("_s)) << VersionText().toStdString();
+    // The release date as day.month.year.
+    EXPECT_TRUE(QRegularExpression(u"^ от \\d\\d\\.\\d\\d\\.\\d{4}$"_s).match(otdata).hasMatch())
+        << otdata.toStdString();
 }
 
 TEST(CopyLink, TheFiveTexts) {
     TZvParameters p;
     p.WikiServer = u"http://wiki.example.org/"_s;
-    const QString u = u"http://wiki.example.org/index.php?title=Книга_1_Глава_2"_s;
+    // The page name in the address: UTF-8, percent-encoded.
+    const QString u = u"http://wiki.example.org/index.php?title=%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0_1_%D0%93%D0%BB%D0%B0%D0%B2%D0%B0_2"_s;
     const QString t = u"Книга 1 Глава 2"_s;
     const QString head = u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"_s;
 

@@ -160,7 +160,7 @@ TEST_F(CliTest, WordsPrintsOneWordALineWithTheChosenFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const CliRun r = runCli(QStringList{QStringLiteral("words")} + c.args);
+        const CliRun r = runCli(QStringList{QStringLiteral("--home"), home, QStringLiteral("words")} + c.args);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts), c.expected);
     }

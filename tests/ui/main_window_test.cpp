@@ -9,6 +9,7 @@
 #include "ui/params_dialog.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
+#include "shell/version_info.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
@@ -72,9 +73,9 @@ TEST(MainWindowTabs, StartsWithTheLastArticleAndTheAddTab) {
     EXPECT_EQ(fx.tabArticleIds(), QList<int>{17});
     EXPECT_EQ(w.frameOfTab(w.addTabIndex()), nullptr);
     EXPECT_EQ(w.tabBar->tabToolTip(w.addTabIndex()), QStringLiteral("Добавить вкладку (Ctrl+T)"));
-    EXPECT_EQ(w.windowTitle(),
-              QStringLiteral("Поисковая система по книгам Вельмар и письмам семьи Тарвенов (версия 1.86 от 06 "
-                             "декабря 2016г.)"));
+    EXPECT_EQ(w.windowTitle(), velmar::MainWindowCaption());
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Velmar Reader")));
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("(версия ") + velmar::tekvers + velmar::otdata + u')'));
     // The frame's caption becomes the tab's text.
     EXPECT_FALSE(w.tabBar->tabText(0).isEmpty());
     EXPECT_EQ(w.tabBar->tabText(0), w.frameOfTab(0)->last_caption);
@@ -480,11 +481,13 @@ TEST(MainWindowCommands, NewVersionNotice) {
         bool expectShownewvers;
         bool expectAboutLine;
     };
+    // Announcements around the running version.
+    const QString newer = QString::number(velmar::tekvers.section(u'.', 0, 0).toInt() + 1) + QStringLiteral(".0");
     const Case cases[] = {
-        {"1.9 is newer", QStringLiteral("1.9"), true, true, true, false, true},
-        {"1.9 is newer, keep showing", QStringLiteral("1.9"), true, false, true, true, true},
-        {"1.100 is not newer", QStringLiteral("1.100"), true, true, false, true, false},
-        {"switched off: only the about line", QStringLiteral("2.0"), false, true, false, false, true},
+        {"a newer version", newer, true, true, true, false, true},
+        {"a newer version, keep showing", newer, true, false, true, true, true},
+        {"the running version", velmar::tekvers, true, true, false, true, false},
+        {"switched off: only the about line", newer, false, true, false, false, true},
         {"nothing announced", QString(), true, true, false, true, false},
     };
     for (const Case& c : cases) {

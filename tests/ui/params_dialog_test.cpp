@@ -1,6 +1,7 @@
 // The settings dialog "Параметры" and the small dialogs beside it.
 
 #include "settings/parameters.h"
+#include "shell/version_info.h"
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
 #include "ui/link_label.h"
@@ -264,12 +265,14 @@ TEST(ParamsDialog, SwatchesFontBackgroundAndFolderPickers) {
     d.SpeedButton1->click();
     EXPECT_EQ(d.LabeledEdit1->text(), dir.path());
 
+    QTemporaryDir homeDir;
+    const QString home = homeDir.path() + u'/';
     d.Edit1->setText(QStringLiteral("50"));
-    ASSERT_EQ(d.ReadFromForm(p, QStringLiteral("/home/")), QString());
+    ASSERT_EQ(d.ReadFromForm(p, home), QString());
     EXPECT_EQ(p.pathtoZaklsave, dir.path() + u'/');
     d.LabeledEdit1->setText(dir.path() + QStringLiteral("/нет"));
-    ASSERT_EQ(d.ReadFromForm(p, QStringLiteral("/home/")), QString());
-    EXPECT_EQ(p.pathtoZaklsave, QStringLiteral("/home/")) << "a missing folder falls back to the program folder";
+    ASSERT_EQ(d.ReadFromForm(p, home), QString());
+    EXPECT_EQ(p.pathtoZaklsave, home) << "a missing folder falls back to the program folder";
 }
 
 TEST(SmallDialogs, ThreeAnswerModes) {
@@ -308,7 +311,8 @@ TEST(SmallDialogs, ThreeAnswerModes) {
 TEST(SmallDialogs, AboutBoxLinksTurnRedUnderTheMouse) {
     velmar::ui::TfmAbout about(velmar::ui::TProgramLinks(QStringLiteral("http://127.0.0.1:8080/")));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе"));
-    EXPECT_EQ(about.lbVersion->text(), QStringLiteral("Версия 1.86 от 06 декабря 2016г."));
+    EXPECT_EQ(about.lbVersion->text(), QStringLiteral("Версия ") + velmar::tekvers + velmar::otdata);
+    EXPECT_TRUE(about.lbProduct->text().startsWith(QStringLiteral("Velmar Reader")));
     EXPECT_TRUE(about.lbNewVersion->isHidden());
     about.ShowNewVersionLine();
     EXPECT_FALSE(about.lbNewVersion->isHidden());

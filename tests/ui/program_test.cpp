@@ -2,6 +2,7 @@
 // screenshot and normal shutdown on the offscreen platform.
 
 #include "common/ini_file.h"
+#include "shell/version_info.h"
 #include "window_fixture.h"
 
 #include <QFileInfo>
@@ -16,12 +17,18 @@ namespace {
 struct ProgramRun {
     int exitCode = -1;
     QString err;
+    QString out;
 };
 
-ProgramRun runProgram(const QStringList& args, int timeoutMs = 60000) {
+// headless: no display of any kind and no platform chosen, as on a server.
+ProgramRun runProgram(const QStringList& args, int timeoutMs = 60000, bool headless = false) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (headless) {
+        for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(v));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     env.remove(QStringLiteral("VELMAR_HOME"));
     p.setProcessEnvironment(env);
@@ -29,9 +36,10 @@ ProgramRun runProgram(const QStringList& args, int timeoutMs = 60000) {
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        return {-2, QString::fromUtf8(p.readAllStandardError())};
+        return {-2, QString::fromUtf8(p.readAllStandardError()), QString::fromUtf8(p.readAllStandardOutput())};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3, QString::fromUtf8(p.readAllStandardError()),
+            QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 }  // namespace
@@ -48,6 +56,45 @@ TEST(Program, WrongArgumentsAreRefused) {
     const ProgramRun r = runProgram({QStringLiteral("--open"), QStringLiteral("abc")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--open"))) << r.err.toStdString();
+}
+
+// The options are read before anything needs a display.
+TEST(Program, HelpVersionAndUnknownOptionsWithoutADisplay) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString out;  // a text stdout must hold ("" for none)
+        QString err;  // a text stderr must hold ("" for none)
+        const char* label;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, QStringLiteral("usage: velmar"), QString(), "help"},
+        {{QStringLiteral("-h")}, 0, QStringLiteral("--version"), QString(), "short help"},
+        {{QStringLiteral("--open"), QStringLiteral("5"), QStringLiteral("--version")}, 0,
+         velmar::VersionText(), QString(), "version after other options"},
+        {{QStringLiteral("--frobnicate")}, 2, QString(), QStringLiteral("unknown argument '--frobnicate'"),
+         "unknown option"},
+        {{QStringLiteral("--open")}, 2, QString(), QStringLiteral("--open needs a value"), "missing value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ProgramRun r = runProgram(c.args, 60000, true);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        if (c.out.isEmpty()) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        } else {
+            EXPECT_TRUE(r.out.contains(c.out)) << r.out.toStdString();
+        }
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.contains(c.err)) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("usage: velmar"))) << "a wrong option shows the usage";
+        }
+    }
+    const ProgramRun version = runProgram({QStringLiteral("--version")}, 60000, true);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, velmar::VersionText() + u'\n') << "the name, version and date on one line";
 }
 
 TEST(Program, OpensScreenshotsAndShutsDownSavingTheTabs) {

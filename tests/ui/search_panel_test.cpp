@@ -16,8 +16,10 @@
 #include "ui/window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +28,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -268,6 +271,63 @@ TEST_F(SearchUi, ExcerptPageShowsSixteenExcerptsOfFortyHits) {
     frame->OpenResult(frame->model().listRows.front().result);
     EXPECT_EQ(w.window->tabBar->count(), tabs + 2);
     EXPECT_EQ(currentArticle(), flames40);
+}
+
+TEST_F(SearchUi, ExcerptAndHelpPagesHaveNoFindBarAndTheExcerptsSayWhichResults) {
+    search(u"ксилофон"_s);
+    const int found = frame->lbResults->count();
+    ASSERT_GT(found, 0);
+    TShlokaFrame* article = w.window->GetCurrentFrame();
+    EXPECT_FALSE(article->findBar()->isHidden()) << "an article has its find bar";
+
+    QTest::mouseClick(frame->btExcerpts, Qt::LeftButton);
+    TShlokaFrame* excerpts = w.window->GetCurrentFrame();
+    ASSERT_NE(excerpts, article);
+    EXPECT_TRUE(excerpts->findBar()->isHidden());
+    EXPECT_FALSE(excerpts->shownResultsLabel()->isHidden());
+    EXPECT_TRUE(excerpts->shownResultsLabel()->isVisibleTo(excerpts));
+    EXPECT_EQ(excerpts->shownResultsLabel()->text(), u"Показаны результаты c 1 по %1"_s.arg(found));
+
+    QFile help(SearchHelpFile(w.session->folders));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("<html><body>help</body></html>");
+    help.close();
+    QTest::mouseClick(frame->imgHelp, Qt::LeftButton);
+    TShlokaFrame* helpPage = w.window->GetCurrentFrame();
+    ASSERT_NE(helpPage, excerpts);
+    EXPECT_EQ(helpPage->last_caption, u"О поиске"_s);
+    EXPECT_TRUE(helpPage->findBar()->isHidden());
+    EXPECT_FALSE(helpPage->shownResultsLabel()->isVisibleTo(helpPage)) << "help covers no results";
+
+    // An article opened in the help tab brings the find bar back; going
+    // back to the help takes it away again.
+    helpPage->OpenArticle(fire1);
+    EXPECT_FALSE(helpPage->findBar()->isHidden());
+    helpPage->GoBack();
+    EXPECT_EQ(helpPage->ShownArticleID(), -1);
+    EXPECT_TRUE(helpPage->findBar()->isHidden());
+}
+
+TEST_F(SearchUi, NamesTooLongForThePanelAreCutAndShownWholeInATooltip) {
+    search(u"ксилофон"_s);
+    const QString whole = u"Письмо Анны Тарвен Марии Тарвен о ксилофоне, огне и многом другом, 1"_s;
+    frame->lbResults->addItem(whole);
+    QApplication::processEvents();
+    QWidget* viewport = frame->lbResults->viewport();
+    ASSERT_GT(frame->lbResults->fontMetrics().horizontalAdvance(whole), viewport->width()) << "the name must not fit";
+    EXPECT_EQ(frame->lbResults->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "cut, not scrolled to";
+
+    auto tooltipAt = [&](int row) {
+        QToolTip::hideText();
+        const QPoint at = frame->lbResults->visualRect(frame->lbResults->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // A tooltip fades out rather than vanishing: the one that fits first.
+    EXPECT_EQ(tooltipAt(0), QString()) << "a name that fits has no tooltip";
+    EXPECT_EQ(tooltipAt(frame->lbResults->count() - 1), whole);
+    QToolTip::hideText();
 }
 
 TEST_F(SearchUi, ResultsInANewWindowAndTheWindowsMenu) {

@@ -9,14 +9,18 @@
 #include "ui/web_html_view.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -375,6 +379,129 @@ TEST_F(FrameTest, HitNavigationWrapsAround) {
     EXPECT_TRUE(spinUntil([&] { return js(u"window.scrollY"_s).toDouble() == 0; }, 10000));
     frame->FindPrevHit();
     EXPECT_EQ(frame->srch_idx(), 3) << "before the first comes the last";
+}
+
+// What the reader sees of the hit buttons: one hit stands out from the
+// others, it is on screen, and the counter says which it is.
+TEST_F(FrameTest, TheCurrentHitIsMarkedShownAndCounted) {
+    QString text;
+    for (int i = 0; i < 60; ++i) text += u"<p>Строка без слова.</p>"_s;
+    art(2)->parcont1 = u"<p>Огонь в начале.</p>"_s + text + u"<p>Огонь в середине.</p>"_s + text +
+                       u"<p>Огонь в конце, и огонь рядом.</p>"_s;
+    frame->show();
+    frame->SetSearchList({u"огонь"_s});
+    ASSERT_TRUE(openAndWait(2));
+    ASSERT_EQ(frame->max_srch_idx(), 4);
+
+    // The hits that look different from a plain hit: an outline or a background.
+    auto marked = [&] {
+        return js(u"Array.from(document.querySelectorAll('span[id^=\"#_srch\"]')).filter(function(e){"
+                  u"var s=getComputedStyle(e);"
+                  u"return s.backgroundColor!=='rgba(0, 0, 0, 0)'||s.outlineStyle!=='none';})"
+                  u".map(function(e){return e.id;}).join(',')"_s)
+            .toString();
+    };
+    auto onScreen = [&](int n) {
+        return js(u"(function(){var r=document.getElementById('#_srch%1').getBoundingClientRect();"
+                  u"return r.top>=0&&r.bottom<=window.innerHeight;})()"_s.arg(n))
+            .toBool();
+    };
+    auto expectCurrent = [&](int n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(frame->srch_idx(), n);
+        EXPECT_EQ(frame->hitPositionLabel()->text(), u"%1 из 4"_s.arg(n));
+        EXPECT_TRUE(spinUntil([&] { return marked() == u"#_srch%1"_s.arg(n); }, 10000)) << marked().toStdString();
+        EXPECT_TRUE(spinUntil([&] { return onScreen(n); }, 10000));
+    };
+
+    expectCurrent(1);  // the jump to the first hit once loaded
+    frame->nextHitButton()->click();
+    frame->nextHitButton()->click();
+    expectCurrent(3);
+    // Hits 3 and 4 share the screen: only the mark tells them apart. The
+    // reader scrolls away; the next hit is brought back all the same.
+    js(u"window.scrollTo(0, 0); true"_s);
+    frame->nextHitButton()->click();
+    expectCurrent(4);
+    frame->nextHitButton()->click();
+    expectCurrent(1);  // after the last comes the first
+    frame->prevHitButton()->click();
+    expectCurrent(4);
+
+    // A page without hits has no counter.
+    ASSERT_TRUE(openAndWait(3));
+    EXPECT_TRUE(frame->hitPositionLabel()->text().isEmpty());
+}
+
+// The texts of a menu's entries, separators left out.
+QStringList entries(const QMenu& menu) {
+    QStringList r;
+    for (const QAction* a : menu.actions())
+        if (!a->isSeparator()) r << a->text();
+    return r;
+}
+
+TEST_F(FrameTest, RightClickGivesTheProgramsOwnMenu) {
+    const QStringList expected = {u"Копировать"_s, u"Выделить всё"_s, u"Печать"_s,
+                                  u"Открыть статью в онлайн-энциклопедии"_s};
+    frame->show();
+    ASSERT_TRUE(openAndWait(1));
+    auto& view = dynamic_cast<TWebHtmlView&>(frame->mainView());
+    const std::unique_ptr<QMenu> built(view.CreateContextMenu());
+    EXPECT_EQ(entries(*built), expected);
+    EXPECT_FALSE(built->actions().at(0)->isEnabled()) << "nothing selected, nothing to copy";
+
+    // A real right click in the page, through the engine.
+    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
+    const QPoint at(40, 40);
+    QMenu* shown = nullptr;
+    const bool popped = spinUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) shown = m;
+            if (!shown) {
+                QTest::mousePress(target, Qt::RightButton, {}, at);
+                QTest::mouseRelease(target, Qt::RightButton, {}, at);
+            }
+            return shown != nullptr;
+        },
+        15000);
+    ASSERT_TRUE(popped) << "no menu after a right click";
+    EXPECT_EQ(entries(*shown), expected) << entries(*shown).join(u" | "_s).toStdString();
+    shown->close();
+}
+
+// MediaWiki reads titles as UTF-8; the pages are Windows-1251, so the
+// address must reach the browser percent-encoded as UTF-8, whole.
+TEST_F(FrameTest, EncyclopediaAddressesReachTheBrowserAsUtf8) {
+    art(4)->id_group = 5;  // its page name is its encyclopedia title
+    art(4)->wikititle = u"Слово & \"Огня\"? да"_s;
+    const QString address = u"http://127.0.0.1:8080/index.php?title="
+                            u"%D0%A1%D0%BB%D0%BE%D0%B2%D0%BE_%26_%22%D0%9E%D0%B3%D0%BD%D1%8F%22%3F_%D0%B4%D0%B0"_s;
+    QStringList opened;
+    bool browserStarts = true;
+    frame->OpenExternally = [&](const QString& url) {
+        opened << url;
+        return browserStarts;
+    };
+    QSignalSpy status(frame.get(), &TShlokaFrame::statusText);
+    ASSERT_TRUE(openAndWait(4));
+
+    // The article's title in the page is a link to its encyclopedia page.
+    js(u"document.querySelector('a[href^=\"http\"]').click(); true"_s);
+    ASSERT_TRUE(spinUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0], address) << opened[0].toStdString();
+    // What the system's browser is given keeps that encoding.
+    EXPECT_EQ(QUrl::fromUserInput(opened[0]).toEncoded(), address.toLatin1());
+    EXPECT_TRUE(status.isEmpty());
+
+    // The menu command opens the same page; without a browser the status bar says so.
+    browserStarts = false;
+    frame->OpenInEncyclopedia();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], address);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status[0][1].toString(), u"Не удалось запустить браузер"_s);
 }
 
 TEST_F(FrameTest, FindBoxHighlightsAndSaysWhenNothingIsFound) {

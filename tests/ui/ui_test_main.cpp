@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
     // Widget tests never need a display; the web view needs no sandbox as root.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_QPA_PLATFORM", VELMAR_TEST_PLATFORM, 0);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
