@@ -84,16 +84,19 @@ namespace {
 
 constexpr char kMagic[4] = {'V', 'T', 'I', 'X'};
 
-// Word characters numbered 1 to 128, for trigram keys of 21 bits.
+// Word characters numbered 0 to 127, seven bits each, for trigram keys of
+// 21 bits; only word characters are ever given a key.
 const std::array<quint8, 65536>& wordCodes() {
     static const std::array<quint8, 65536> codes = [] {
         std::array<quint8, 65536> c{};
-        quint8 next = 1;
+        quint8 next = 0;
         for (const char16_t* p = working_syms; *p; ++p) c[*p] = next++;
         return c;
     }();
     return codes;
 }
+
+static_assert(std::size(working_syms) - 1 <= 128, "seven bits per word character");
 
 quint32 trigramKey(const char16_t* p) {
     const auto& c = wordCodes();

@@ -57,7 +57,7 @@ public:
     explicit TextMaker(quint32 seed) : rng(seed) {
         for (const QStringList& l : lexemes()) words += l;
         words += u8s("северо-запад хв&#243;щущее св&#233;т д&#225;ль огоньки сердцевина мирный 1937 1 000 "
-                     "abc Light ёлка ЁЖ о сло<b>во</b> и в на к огонь&nbsp;и мир’а до́ма го\u0301рит")
+                     "abc Light ZZZ xyz9 ёлка ЁЖ о сло<b>во</b> и в на к огонь&nbsp;и мир’а до́ма го\u0301рит")
                      .split(u' ');
     }
 
