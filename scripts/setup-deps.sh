@@ -20,6 +20,8 @@ packages=(
   # network tests start on loopback (tests/wiki/wiki.sh); curl waits for it.
   libcurl4-openssl-dev curl
   mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
+  # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
+  ripgrep
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

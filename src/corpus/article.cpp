@@ -13,19 +13,67 @@
 
 namespace velmar {
 
-QString TZvSearchArticle::MakeParcontU(const QString& parcont1) {
-    return upperCaseSimple(removetags(parcont1));
+QString TZvSearchArticle::StoredParcontU(const QString& parcont1) { return upperCaseSimple(removetags(parcont1)); }
+
+QString TZvSearchArticle::MakeParcontU(const QString& parcont1) { return FoldStressMarks(StoredParcontU(parcont1)); }
+
+QString TZvSearchArticle::FoldStressMarks(const QString& s) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    // Upper-cased, the references keep their digits: "&#243;" and so on.
+    auto referenceAt = [&](qsizetype i, char16_t& vowel) -> qsizetype {
+        if (i + 6 > n || p[i] != u'&' || p[i + 1] != u'#') return 0;
+        static constexpr struct {
+            char16_t digits[4];
+            char16_t vowel;
+        } refs[] = {{u"225", u'А'}, {u"233", u'Е'}, {u"243", u'О'}, {u"769", 0}};
+        for (const auto& r : refs)
+            if (p[i + 2] == r.digits[0] && p[i + 3] == r.digits[1] && p[i + 4] == r.digits[2] &&
+                p[i + 5] == u';') {
+                vowel = r.vowel;
+                return 6;
+            }
+        return 0;
+    };
+    // Most texts hold neither; the library's search finds that fastest.
+    const qsizetype reference = s.indexOf(QStringLiteral("&#"));
+    const qsizetype acute = s.indexOf(QChar(0x0301));
+    if (reference < 0 && acute < 0) return s;
+    qsizetype first = reference < 0 ? acute : acute < 0 ? reference : std::min(reference, acute);
+    char16_t vowel = 0;
+    for (; first < n; ++first)
+        if (p[first] == 0x0301 || referenceAt(first, vowel)) break;
+    if (first == n) return s;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(p, first));
+    for (qsizetype i = first; i < n;) {
+        if (p[i] == 0x0301) {
+            ++i;
+        } else if (const qsizetype len = referenceAt(i, vowel)) {
+            if (vowel) out.append(QChar(vowel));
+            i += len;
+        } else {
+            out.append(QChar(p[i++]));
+        }
+    }
+    return out;
 }
 
 void TZvSearchArticle::WriteByte(TStream& f) {
-    parcontU = MakeParcontU(parcont1);
+    // The file keeps the text as written; the record in memory keeps its
+    // search text, replaced only when it changed, so that whoever holds it
+    // (the term index) sees the same text.
+    const QString stored = StoredParcontU(parcont1);
+    const QString search = FoldStressMarks(stored);
+    if (search != parcontU) parcontU = search;
     HasJO = false;
 
     TBaseItemClass::WriteByte(f);
     WriteInteger(f, Fid);
     WriteEnum(f, LoadParts);
     WriteString(f, parcont1);
-    WriteString(f, parcontU);
+    WriteString(f, stored);
     WriteString(f, pareng);
     WriteString(f, id_par);
     WriteInteger(f, id_book);
@@ -87,10 +135,12 @@ void TZvSearchArticle::ReadByte(TStream& f) {
     Fid = ReadInteger(f);
     LoadParts = TLoadParts(ReadEnum(f));
     ReadString(f, parcont1);
-    if (SavedVersion >= 2)
+    if (SavedVersion >= 2) {
         ReadString(f, parcontU);
-    else
+        parcontU = FoldStressMarks(parcontU);
+    } else {
         parcontU = MakeParcontU(parcont1);
+    }
     ReadString(f, pareng);
     ReadString(f, id_par);
     id_book = ReadInteger(f);

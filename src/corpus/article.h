@@ -27,14 +27,25 @@ public:
     explicit TZvSearchArticle(qint32 id) : Fid(id) {}
 
     qint16 GetVersion() const override { return kVersion; }
-    void WriteByte(TStream& f) override;  // recomputes parcontU first
+    void WriteByte(TStream& f) override;  // brings parcontU up to date first
     void ReadByte(TStream& f) override;
 
     qint32 id() const { return Fid; }
     void setId(qint32 v) { Fid = v; }
 
-    // Upper case of the text without its tags, the form that search scans.
+    // The text that search scans: upper case, without tags, stress marks
+    // folded (FoldStressMarks).
     static QString MakeParcontU(const QString& parcont1);
+    // The form the cache file stores: upper case without tags, stress
+    // marks as they are written.
+    static QString StoredParcontU(const QString& parcont1);
+    // Russian texts mark stress with an accented vowel written as a
+    // character reference ("&#243;" for о, "&#225;" for а, "&#233;" for е)
+    // or with a combining acute (U+0301, or "&#769;"). The search sees the
+    // plain vowel, as the word index does: the reference becomes the
+    // upper-case Cyrillic vowel and the combining acute is dropped. A text
+    // without stress marks comes back shared, not copied.
+    static QString FoldStressMarks(const QString& upperPlain);
 
     // Revisions of the article's wiki page dated on or before this date are
     // never offered as updates.

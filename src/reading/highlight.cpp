@@ -94,6 +94,64 @@ private:
     std::map<qsizetype, qsizetype> m_ends;  // start -> end
 };
 
+// The stress marks of Russian texts: an accented vowel written as a
+// character reference, read as the plain upper-case vowel, and a combining
+// acute (the character or its reference), read as nothing. Length of the
+// mark at i, with the vowel it stands for (null for a combining acute); 0
+// when none stands there.
+qsizetype stressMarkAt(const QString& s, qsizetype i, QChar& vowel) {
+    if (i < s.size() && s[i].unicode() == 0x0301) {
+        vowel = QChar();
+        return 1;
+    }
+    if (i + 6 > s.size() || s[i] != u'&' || s[i + 1] != u'#' || s[i + 5] != u';') return 0;
+    const QStringView digits = QStringView(s).mid(i + 2, 3);
+    if (digits == u"225") vowel = QChar(u'А');
+    else if (digits == u"233") vowel = QChar(u'Е');
+    else if (digits == u"243") vowel = QChar(u'О');
+    else if (digits == u"769") vowel = QChar();
+    else return 0;
+    return 6;
+}
+
+// Length of the text from p that reads as w when stress marks are read as
+// above; 0 when it does not.
+qsizetype stressedLength(const QString& s, qsizetype p, const QString& w) {
+    qsizetype i = p;
+    QChar vowel;
+    for (const QChar c : w) {
+        if (i < s.size() && s[i] == c) {
+            ++i;
+        } else if (const qsizetype len = stressMarkAt(s, i, vowel); len > 0 && !vowel.isNull() && vowel == c) {
+            i += len;
+        } else {
+            return 0;
+        }
+        // Combining acutes after the letter belong to the word.
+        for (qsizetype len; (len = stressMarkAt(s, i, vowel)) > 0 && vowel.isNull();) i += len;
+    }
+    return i - p;
+}
+
+// The next place at or after from where w stands, and its length in the
+// text; with stress marks in the text they are read through.
+qsizetype findWord(const QString& s, const QString& w, qsizetype from, bool stressed, qsizetype& length) {
+    if (!stressed) {
+        length = w.size();
+        return s.indexOf(w, from);
+    }
+    for (qsizetype p = from; p < s.size(); ++p) {
+        if (s[p] != w[0] && s[p] != u'&') continue;
+        if ((length = stressedLength(s, p, w)) > 0) return p;
+    }
+    return -1;
+}
+
+struct Place {
+    qsizetype pos = 0;
+    qsizetype len = 0;
+};
+
 }  // namespace
 
 THighlightResult HighlightSrchWords(const QString& page, const QStringList& words) {
@@ -106,18 +164,21 @@ THighlightResult HighlightSrchWords(const QString& page, const QStringList& word
     entries.reserve(size_t(words.size()));
     for (const QString& w : words) entries.push_back(parseEntry(w));
 
-    // Every place where an entry may be marked.
-    std::vector<std::vector<qsizetype>> places(entries.size());
+    // Every place where an entry may be marked. Words with stress marks are
+    // marked too, the marks inside the span: the search finds them so.
+    const bool stressed = upper.contains(QChar(0x0301)) || upper.contains(QStringLiteral("&#"));
+    std::vector<std::vector<Place>> places(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const SearchEntry& e = entries[i];
         if (e.word.isEmpty()) continue;  // an empty word would match everywhere
-        const qsizetype len = e.searched.size();
-        for (qsizetype p = upper.indexOf(e.searched); p >= 0; p = upper.indexOf(e.searched, p + 1)) {
+        qsizetype len = 0;
+        for (qsizetype p = findWord(upper, e.searched, 0, stressed, len); p >= 0;
+             p = findWord(upper, e.searched, p + 1, stressed, len)) {
             const qsizetype end = p + len;
             if (insideEntity(upper, p, len) || inTag[size_t(p)]) continue;
             if (e.leftBoundary && p > 0 && IsAnyBukva(upper[p - 1])) continue;
             if (e.rightBoundary && end < upper.size() && IsAnyBukva(upper[end])) continue;
-            places[i].push_back(p);
+            places[i].push_back(Place{p, len});
         }
     }
 
@@ -130,12 +191,11 @@ THighlightResult HighlightSrchWords(const QString& page, const QStringList& word
         return entries[a].searched.size() > entries[b].searched.size();
     });
     HitSet taken;
-    std::vector<std::vector<qsizetype>> marked(entries.size());
+    std::vector<std::vector<Place>> marked(entries.size());
     for (size_t i : byLength) {
-        const qsizetype len = entries[i].searched.size();
-        for (qsizetype p : places[i]) {
-            if (taken.overlaps(p, len)) continue;
-            taken.add(p, len);
+        for (const Place& p : places[i]) {
+            if (taken.overlaps(p.pos, p.len)) continue;
+            taken.add(p.pos, p.len);
             marked[i].push_back(p);
         }
     }
@@ -143,7 +203,7 @@ THighlightResult HighlightSrchWords(const QString& page, const QStringList& word
     // Numbered entry by entry in list order, each from left to right.
     std::vector<Hit> hits;
     for (size_t i = 0; i < entries.size(); ++i) {
-        for (qsizetype p : marked[i]) hits.push_back(Hit{p, entries[i].searched.size(), ++r.count});
+        for (const Place& p : marked[i]) hits.push_back(Hit{p.pos, p.len, ++r.count});
         if (!marked[i].empty())
             r.summary += entries[i].word + QStringLiteral(" (") + QString::number(marked[i].size()) + QStringLiteral(")  ");
     }

@@ -5,6 +5,7 @@
 #include "corpus/corpus.h"
 #include "search/form_matcher.h"
 #include "search/morphology.h"
+#include "search/term_index.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 
@@ -17,7 +18,8 @@ TLocalData::TLocalData(TCorpus& corpus, const TZvParameters& params, const TWord
     : m_corpus(corpus),
       m_params(params),
       m_index(WordIndex),
-      m_phm(phm) {}
+      m_phm(phm),
+      m_terms(WordIndex ? &WordIndex->terms : nullptr) {}
 
 // --- query ---
 
@@ -68,9 +70,22 @@ void TLocalData::SetExactPhrase(const QString& value) {
 // --- search ---
 
 void TLocalData::PreSearchInit() {
-    WordIsUsed.assign(size_t(m_index ? m_index->wordCount() : 0), TWordUsingInfo{});
+    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
+    if (WordIsUsed.size() == words && m_markedKnown) {
+        // The panel searches again and again with one index: only the words
+        // the last search marked need clearing, not an array of the index's size.
+        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
+    } else {
+        WordIsUsed.assign(words, TWordUsingInfo{});
+    }
+    m_marked.clear();
+    m_markedKnown = true;
     qint32 maxArticle = m_corpus.MaxArticleID;
-    for (const auto& a : m_corpus.allarticles) maxArticle = std::max(maxArticle, a->Fid);
+    const auto& list = m_corpus.allarticles;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);  // the records lie apart in memory
+        maxArticle = std::max(maxArticle, list[i]->Fid);
+    }
     qint32 maxBook = m_corpus.MaxBookID;
     for (qint32 id : m_corpus.combo2idbook) maxBook = std::max(maxBook, id);
     ArticleIsUsed = TBoolArray(std::max(maxArticle, 0) + 1, false);
@@ -104,27 +119,34 @@ void TLocalData::setArticleUsed(qint32 id, bool used) {
 
 namespace {
 
-// The words of the articles found, a byte per word of the index while the
-// search runs, handed to WordIsUsed at its end: a byte array of the whole
+// The words of the articles found, a bit per word of the index while the
+// search runs, handed to WordIsUsed at its end: a bit set of the whole
 // index stays in the cache, where the far larger records of WordIsUsed,
 // written at random, would not.
 class WordMarks {
 public:
-    explicit WordMarks(size_t words) : m_seen(words, 0) {}
+    explicit WordMarks(size_t words) : m_words(words), m_seen((words + 63) / 64, 0) {}
 
     void mark(const TZvSearchArticle& a) {
         if (m_seen.empty()) return;  // no word index
         for (qint32 w : a.wrds2)
-            if (w >= 0 && size_t(w) < m_seen.size()) m_seen[size_t(w)] = 1;
+            if (w >= 0 && size_t(w) < m_words) m_seen[size_t(w) >> 6] |= quint64(1) << (w & 63);
     }
 
-    void applyTo(std::vector<TWordUsingInfo>& words) const {
-        for (size_t i = 0; i < m_seen.size() && i < words.size(); ++i)
-            if (m_seen[i]) words[i].used = true;
+    // Also lists the words it marks.
+    void applyTo(std::vector<TWordUsingInfo>& words, std::vector<qint32>& marked) const {
+        for (size_t k = 0; k < m_seen.size(); ++k)
+            for (quint64 bits = m_seen[k]; bits; bits &= bits - 1) {
+                const size_t i = (k << 6) + size_t(__builtin_ctzll(bits));
+                if (i >= words.size()) continue;
+                words[i].used = true;
+                marked.push_back(qint32(i));
+            }
     }
 
 private:
-    std::vector<quint8> m_seen;
+    size_t m_words;
+    std::vector<quint64> m_seen;
 };
 
 }  // namespace
@@ -148,7 +170,7 @@ bool TLocalData::ExecuteSearchOverContent() {
             AddToSearchResultAYS(a.get());
             marks.mark(*a);
         }
-        marks.applyTo(WordIsUsed);
+        marks.applyTo(WordIsUsed, m_marked);
         sortUniqueWords(SearchAllWordsList);
         return true;
     }
@@ -162,19 +184,61 @@ bool TLocalData::ExecuteSearchOverContent() {
     const TFormMatcher anyWords(SearchAnyWordsList, false, false);
     const TFormMatcher exceptWords(SearchExceptWordsList, false, false);
     const TTextFinder exactPhrase(FSearchExactPhrase);
-    for (const auto& a : m_corpus.allarticles) {
-        if (!bookSearched(a->id_book)) continue;
-        const QString& T = a->parcontU;
+    const auto matches = [&](const QString& T) {
         bool found = true;
         if (allsearch) found = SrchElement->MatchToText(T);
         if (anysearch && found) found = anyWords.foundIn(T);
         if (exceptsearch && found) found = !exceptWords.foundIn(T);
         if (exactsearch && found) found = exactPhrase.containedIn(T);
-        if (!found) continue;
-        AddToSearchResultAYS(a.get());
-        marks.mark(*a);
+        return found;
+    };
+
+    TArticleSet changed;
+    if (m_terms && m_terms->Prepare(m_corpus, changed)) {
+        // The index settles most articles; the rest, and every article whose
+        // text changed since it was indexed, are checked as the scan does.
+        const size_t n = m_corpus.allarticles.size();
+        TCandidates c = TCandidates::all(n);
+        if (allsearch) c &= m_terms->forElement(*SrchElement);
+        if (anysearch) c &= m_terms->forAny(SearchAnyWordsList);
+        if (exceptsearch) {
+            TCandidates e = m_terms->forAny(SearchExceptWordsList);
+            e.negate();
+            c &= e;
+        }
+        if (exactsearch) c &= m_terms->forString(FSearchExactPhrase);
+        c.sure.subtract(changed);
+        c.maybe |= changed;
+        std::vector<quint32> places;
+        places.reserve(c.maybe.countSet());
+        c.maybe.forEach([&](size_t i) { places.push_back(quint32(i)); });
+        searchresults.reserve(searchresults.size() + places.size());
+        // With many results the time goes into fetching each article and its
+        // word ids from memory: ask for them a few articles ahead.
+        const auto& list = m_corpus.allarticles;
+        constexpr size_t kAhead = 8;
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (k + 2 * kAhead < places.size()) {
+                const TZvSearchArticle* later = list[places[k + 2 * kAhead]].get();
+                __builtin_prefetch(later);
+                __builtin_prefetch(&later->wrds2);
+            }
+            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]]->wrds2.constData());
+            const size_t i = places[k];
+            TZvSearchArticle* a = list[i].get();
+            if (!bookSearched(a->id_book)) continue;
+            if (!c.sure.has(i) && !matches(a->parcontU)) continue;
+            AddToSearchResultAYS(a);
+            marks.mark(*a);
+        }
+    } else {
+        for (const auto& a : m_corpus.allarticles) {
+            if (!bookSearched(a->id_book) || !matches(a->parcontU)) continue;
+            AddToSearchResultAYS(a.get());
+            marks.mark(*a);
+        }
     }
-    marks.applyTo(WordIsUsed);
+    marks.applyTo(WordIsUsed, m_marked);
     // The article views highlight every word the search looked for.
     SearchAllWordsList += SearchAnyWordsList;
     if (exactsearch) SearchAllWordsList << FSearchExactPhrase;

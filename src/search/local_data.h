@@ -16,6 +16,7 @@
 namespace velmar {
 
 class TCorpus;
+class TTermIndex;
 class TZvParameters;
 class TWordsIndex;
 class TphpMorphy;
@@ -48,6 +49,10 @@ public:
     // False, without searching, when every criterion is empty. Throws
     // EVelmarError for an invalid regular expression.
     bool ExecuteSearchOverContent();
+    // The term index the search answers from (by default the word index's);
+    // null: every search scans the article texts. Either way the results
+    // are the same.
+    void UseTermIndex(TTermIndex* terms) { m_terms = terms; }
     TZvSearchResult* AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result = nullptr);
 
     // --- variants ---
@@ -123,6 +128,12 @@ private:
     const TZvParameters& m_params;
     const TWordsIndex* m_index;
     const TphpMorphy* m_phm;
+    TTermIndex* m_terms = nullptr;
+    // The words a search marked in WordIsUsed; while m_markedKnown, every
+    // other entry is as PreSearchInit leaves it (GetIDWords changes only
+    // marked ones; loading a saved search does not keep the list).
+    std::vector<qint32> m_marked;
+    bool m_markedKnown = false;
 };
 
 }  // namespace velmar

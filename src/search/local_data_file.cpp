@@ -52,6 +52,7 @@ void TLocalData::ReadByte(TStream& f) {
     MorphSearch = ReadBoolean(f);
     idwords.assign(size_t(ReadCount(f, 12, "variant count")), TSearchVar{});
     for (TSearchVar& v : idwords) v.ReadByte(f);
+    m_markedKnown = false;
     WordIsUsed.assign(size_t(ReadCount(f, 7, "word statistics count")), TWordUsingInfo{});
     for (TWordUsingInfo& w : WordIsUsed) w.ReadByte(f);
     ReadByteBooleanArray(f, ArticleIsUsed);

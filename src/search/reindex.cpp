@@ -68,6 +68,10 @@ QString FullReindex(TCorpus& corpus, TWordsIndex& index) {
     index.MainRoot.CheckOrder();
     index.SaveIndexToDir(corpus.folders.idx());
     corpus.SaveAllBooks();
+    // After the books: saving them settles every article's search text.
+    index.terms.folder = corpus.folders.idx();
+    index.terms.Build(corpus);
+    index.terms.Save(corpus.folders.idx());
     return QStringLiteral("Переиндексация завершена! Всего слов: ") + QString::number(index.wordCount());
 }
 

@@ -228,14 +228,19 @@ bool TSearchElement::matchNear(const QString& text) const {
     const size_t n = srchelements.size();
     std::vector<std::vector<TWordPlace>>& places = m_places;
     places.resize(n);
+    // Two members, the first a word: its matches are looked for only around
+    // those of the second (see nearFirstAround).
+    const bool aroundSecond = n == 2 && srchelements[0]->operation == SEO_NOOP && srchelements[0]->srchword;
     bool listed = true;
     for (size_t k = 1; k <= n && listed; ++k) {
         const size_t i = k % n;
+        if (i == 0 && aroundSecond) break;
         listed = srchelements[i]->collectMatches(text, places[i]);
         // A member without a match fails every attempt, whatever the others do.
         if (listed && places[i].empty()) return false;
     }
     if (!listed) return matchNearByScanning(text);
+    if (aroundSecond) return nearFirstAround(text, places[1]);
     // Windows are worked out only for the places an attempt looks at.
     for (const TWordPlace& anchor : places[0]) {
         TMatchIndex window = wordWindow(text, anchor.position, anchor.length);
@@ -252,6 +257,65 @@ bool TSearchElement::matchNear(const QString& text) const {
             }
         }
         if (fitted) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Where a run of tokens (stretches between blanks, CRs and LFs) around the
+// 1-based position p begins and ends: `tokens` whole tokens to either side
+// of p's own.
+qsizetype tokensBefore(const QString& text, qsizetype p, int tokens) {
+    qsizetype b = std::min(p, text.size());
+    while (b > 1 && !IsWindowGap(at1(text, b))) --b;
+    for (int t = 0; t < tokens; ++t) {
+        while (b > 1 && IsWindowGap(at1(text, b))) --b;
+        while (b > 1 && !IsWindowGap(at1(text, b))) --b;
+    }
+    return std::max<qsizetype>(b, 1);
+}
+
+qsizetype tokensAfter(const QString& text, qsizetype p, int tokens) {
+    const qsizetype len = text.size();
+    qsizetype e = std::min(p, len);
+    while (e < len && !IsWindowGap(at1(text, e))) ++e;
+    for (int t = 0; t < tokens; ++t) {
+        while (e < len && IsWindowGap(at1(text, e))) ++e;
+        while (e < len && !IsWindowGap(at1(text, e))) ++e;
+    }
+    return e;
+}
+
+}  // namespace
+
+bool TSearchElement::nearFirstAround(const QString& text, const std::vector<TWordPlace>& second) const {
+    // An attempt fits when a place of the second member lies in the window
+    // of a match of the first, and a window reaches one token to either side
+    // of its match: so only matches of the first within a token of some
+    // place of the second can fit (two tokens are searched, to spare the
+    // edge cases). Each such match is tried as an attempt would try it.
+    const TSrchWord& first = *srchelements[0]->srchword;
+    qsizetype longest = 0;
+    for (const QString& f : first.morphos) longest = std::max(longest, f.size());
+    qsizetype tried = 1;  // matches before this position are tried already
+    for (const TWordPlace& b : second) {
+        const qsizetype from = std::max(tried, tokensBefore(text, b.position, 2));
+        const qsizetype to = tokensAfter(text, b.position + b.length, 2);
+        if (from > to) continue;
+        // A match starting by `to` is judged entirely within this view,
+        // the character after it included.
+        const QStringView view = QStringView(text).left(std::min(text.size(), to + longest + 1));
+        for (qsizetype p = from;;) {
+            const TFormMatcher::Hit h = first.nearestHit(view, p);
+            if (h.position < 0 || h.position + 1 > to) break;
+            const TMatchIndex w = wordWindow(text, h.position + 1, first.morphos.at(h.form).size());
+            const auto mi = std::lower_bound(second.begin(), second.end(), w.begin,
+                                             [](const TWordPlace& m, qsizetype q) { return m.position < q; });
+            if (mi != second.end() && mi->position <= w.end) return true;
+            p = h.position + 2;
+        }
+        tried = to + 1;
     }
     return false;
 }

@@ -121,6 +121,8 @@ public:
 
 private:
     bool matchNear(const QString& text) const;
+    // Two members, the first a word, the second's places listed.
+    bool nearFirstAround(const QString& text, const std::vector<TWordPlace>& second) const;
     // The general walk for nearness groups holding groups of all words.
     bool matchNearByScanning(const QString& text) const;
     // Every place where this word or alternative matches, as GetMatchIndex

@@ -143,6 +143,7 @@ void TWordsIndex::Clear() {
     cur_search.clear();
     w_from = 1;
     w_to = kPageSize;
+    terms.clear();
 }
 
 TWordRoot* TWordsIndex::nodeOfWord(qint32 id) const {
@@ -236,6 +237,7 @@ void TWordsIndex::SaveWorkDataToDir(const QString& path) const {
 void TWordsIndex::LoadIndexFromDir(const QString& path) {
     Clear();
     work_path = path;
+    terms.folder = path;  // loaded, or made, at the first search
     const QDir dir(path);
     const QString mainFile = dir.filePath(QStringLiteral("main.dat"));
     if (!QFileInfo::exists(mainFile)) return;

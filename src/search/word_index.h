@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corpus/base_item.h"
+#include "search/term_index.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,9 @@ public:
     qint32 w_from = 1;
     qint32 w_to = 50;
     QString work_path;
+    // The term index of the same corpus, kept beside the word index; the
+    // search makes it ready on first use, hence mutable.
+    mutable TTermIndex terms;
 
 private:
     QString subBlock(const TWordRoot& node, const QString& prefix, const QString& word, int p) const;

@@ -106,6 +106,9 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         } catch (const std::exception&) {
             session.WordIndex.Clear();  // a damaged index is rebuilt later; start on without one
         }
+        // The term index is read (or made) beside the start-up; the first
+        // search waits for it if it has not finished.
+        if (options.loadCorpus) session.WordIndex.terms.StartPreparing(*session.corpus);
     }
 
     if (options.loadCorpus) {

@@ -8,6 +8,7 @@
 #include "search/morphology.h"
 #include "search/local_data.h"
 #include "search/reindex.h"
+#include "search/term_index.h"
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 #include "tools/cli_common.h"
@@ -32,6 +33,7 @@ extern char** environ;
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <map>
 #include <random>
 
 namespace velmar::cli {
@@ -77,6 +79,7 @@ struct Options {
     QString lexicon;
     QString reuse;  // a home kept by an earlier run with the same --chars
     QString only;   // run only the query of this label
+    QString exportText;  // write the search texts and each query's strings here (for ripgrep)
 };
 
 Options parse(const Invocation& inv) {
@@ -85,6 +88,7 @@ Options parse(const Invocation& inv) {
         "       bench morph --lexicon FILE [--runs N]\n"
         "       bench render [--chars N] [--lexicon FILE]\n"
         "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]\n"
+        "                    [--export-text DIR]\n"
         "       bench bookmarks [--runs N] [--keep DIR]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
@@ -109,6 +113,8 @@ Options parse(const Invocation& inv) {
             o.reuse = val;
         else if (opt == QLatin1String("--only"))
             o.only = val;
+        else if (opt == QLatin1String("--export-text"))
+            o.exportText = val;
         else
             throw CliError{kExitBadInput, usage};
         if (!ok) throw CliError{kExitBadInput, usage};
@@ -441,32 +447,131 @@ int benchSearch(const QString& home, const Options& o) {
         {QStringLiteral("all, any, none, morphology"), w(2), w(3) + u' ' + w(4), w(5), {}, {}, true},
     };
 
-    out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each:").arg(queries.size()).arg(c->allarticles.size()).arg(o.runs));
-    for (const BenchQuery& q : queries) {
-        if (!o.only.isEmpty() && q.label != o.only) continue;
-        qsizetype found = 0;
-        const double s = medianSeconds(o.runs, nullptr, [&] {
+    // For scripts/bench-vs-ripgrep.sh: every article's search text, one line
+    // each, in a UTF-8 file per book, and per query the strings a search for
+    // it looks for (words, forms, phrase), one per line.
+    if (!o.exportText.isEmpty()) {
+        QDir().mkpath(o.exportText + QStringLiteral("/text"));
+        std::map<qint32, QByteArray> books;
+        for (const auto& a : c->allarticles) {
+            QString line = a->parcontU;
+            line.replace(u'\r', u' ');
+            line.replace(u'\n', u' ');
+            books[a->id_book] += line.toUtf8() + '\n';
+        }
+        for (const auto& [id, bytes] : books)
+            writeFileAtomically(o.exportText + QStringLiteral("/text/book_%1.txt").arg(id), bytes);
+        QByteArray list;
+        int n = 0;
+        for (const BenchQuery& q : queries) {
             TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
-            ld.PreSearchInit();
-            ld.ClearSearchResults();
             ld.MorphSearch = q.morph;
             ld.SetAllWordsSrch(q.all);
-            ld.InitialSrchString = q.all;
             ld.SetAnyWords(q.any);
             ld.SetExceptWords(q.none);
             ld.SetExactPhrase(q.phrase);
-            ld.RegExpSearchString = q.regex;
-            ld.ReadBookIDInformation(c->combo2idbook);
-            ld.ExecuteSearchOverContent();
-            found = ld.PutSearchInListBox().size();
-        });
+            QStringList strings = ld.SearchAllWordsList + ld.SearchAnyWordsList + ld.SearchExceptWordsList;
+            if (!ld.FSearchExactPhrase.isEmpty()) strings << ld.FSearchExactPhrase;
+            for (QString& w : strings) {
+                w = w.trimmed();
+                w.remove(u'[');
+                w.remove(u']');
+            }
+            strings.removeAll(QString());
+            strings.removeDuplicates();
+            const QString file = QStringLiteral("query_%1.txt").arg(++n, 2, 10, QLatin1Char('0'));
+            const bool regex = !q.regex.isEmpty();
+            writeFileAtomically(o.exportText + u'/' + file, ((regex ? QStringList{q.regex} : strings).join(u'\n') + u'\n').toUtf8());
+            list += (file + u'\t' + (regex ? QStringLiteral("regex") : QStringLiteral("fixed")) + u'\t' + q.label + u'\n').toUtf8();
+        }
+        writeFileAtomically(o.exportText + QStringLiteral("/queries.tsv"), list);
+        out(QStringLiteral("exported the search texts and %1 queries to %2").arg(n).arg(o.exportText));
+    }
+
+    // The term index: made ready as the first search would, then its parts timed.
+    const QString termFile = TTermIndex::fileName(c->folders.idx());
+    const bool hadFile = QFileInfo::exists(termFile);
+    {
+        QElapsedTimer t;
+        t.start();
+        TArticleSet changed;
+        index.terms.Prepare(*c, changed);
+        out(QStringLiteral("term index %1 in %2 s: %3 terms over %4 articles")
+                .arg(hadFile ? QStringLiteral("ready") : QStringLiteral("built and saved"))
+                .arg(double(t.elapsed()) / 1000, 0, 'f', 2)
+                .arg(index.terms.termCount())
+                .arg(index.terms.articleCount()));
+    }
+    qint64 cacheBytes = 0;
+    for (const QFileInfo& f : QDir(c->folders.data()).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
+        cacheBytes += f.size();
+    const qint64 termBytes = QFileInfo(termFile).size();
+    if (o.only.isEmpty()) {
+        TTermIndex probe;
+        const double build = medianSeconds(std::min(o.runs, 3), nullptr, [&] { probe.Build(*c); });
+        const double load = medianSeconds(std::min(o.runs, 3), nullptr, [&] { probe.Load(c->folders.idx(), *c); });
+        out(QStringLiteral("term index: build %1 s, load %2 s; terms.dat %3 MB = %4 of the %5 MB of cache files")
+                .arg(build, 0, 'f', 2)
+                .arg(load, 0, 'f', 3)
+                .arg(mb(double(termBytes)))
+                .arg(double(termBytes) / double(std::max<qint64>(1, cacheBytes)), 0, 'f', 3)
+                .arg(mb(double(cacheBytes))));
+    }
+
+    out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each (the results, list rows and word marks included):")
+            .arg(queries.size())
+            .arg(c->allarticles.size())
+            .arg(o.runs));
+    out(QStringLiteral("    index       scan    ratio  results"));
+    std::vector<double> indexTimes, ratios;
+    double worst = 0;
+    for (const BenchQuery& q : queries) {
+        if (!o.only.isEmpty() && q.label != o.only) continue;
+        qsizetype found[2] = {0, 0};
+        double seconds[2] = {0, 0};
+        for (int path = 0; path < 2; ++path) {
+            // One search object per path, used again for every run, as a
+            // search panel uses its own.
+            TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
+            if (path == 1) ld.UseTermIndex(nullptr);
+            seconds[path] = medianSeconds(o.runs, nullptr, [&] {
+                ld.PreSearchInit();
+                ld.ClearSearchResults();
+                ld.MorphSearch = q.morph;
+                ld.SetAllWordsSrch(q.all);
+                ld.InitialSrchString = q.all;
+                ld.SetAnyWords(q.any);
+                ld.SetExceptWords(q.none);
+                ld.SetExactPhrase(q.phrase);
+                ld.RegExpSearchString = q.regex;
+                ld.ReadBookIDInformation(c->combo2idbook);
+                ld.ExecuteSearchOverContent();
+                found[path] = ld.PutSearchInListBox().size();
+            });
+        }
         QString text = q.all;
         if (!q.any.isEmpty()) text += QStringLiteral(" | any: ") + q.any;
         if (!q.none.isEmpty()) text += QStringLiteral(" | none: ") + q.none;
         if (!q.phrase.isEmpty()) text += QStringLiteral(" | phrase: ") + q.phrase;
         if (!q.regex.isEmpty()) text += QStringLiteral(" | regex: ") + q.regex;
-        out(QStringLiteral("  %1 ms  %2 results  %3: %4").arg(s * 1000, 7, 'f', 1).arg(found, 6).arg(q.label, text));
+        const double ratio = seconds[1] / std::max(seconds[0], 1e-9);
+        out(QStringLiteral("  %1 ms %2 ms %3x %4  %5: %6%7")
+                .arg(seconds[0] * 1000, 7, 'f', 2)
+                .arg(seconds[1] * 1000, 7, 'f', 1)
+                .arg(ratio, 6, 'f', 1)
+                .arg(found[0], 6)
+                .arg(q.label, text)
+                .arg(found[0] != found[1] ? QStringLiteral("  (the scan found %1!)").arg(found[1]) : QString()));
+        indexTimes.push_back(seconds[0]);
+        ratios.push_back(ratio);
+        if (q.regex.isEmpty()) worst = std::max(worst, seconds[0]);
     }
+    if (!indexTimes.empty())
+        out(QStringLiteral("index: median %1 ms, slowest %2 ms (the regular expression aside); ratio to the scan: median %3x, smallest %4x")
+                .arg(median(indexTimes) * 1000, 0, 'f', 2)
+                .arg(worst * 1000, 0, 'f', 2)
+                .arg(median(ratios), 0, 'f', 1)
+                .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 1));
     return kExitOk;
 }
 

@@ -257,3 +257,51 @@ TEST(ArticleWords, HasWordByIdSearchesTheSortedList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stress marks: the record in memory holds the search text with them folded,
+// the cache file keeps the text as it is written.
+TEST(ArticleStressMarks, FoldedForTheSearchStoredAsWritten) {
+    struct Case {
+        const char* upperPlain;
+        const char* folded;
+        const char* label;
+    } cases[] = {
+        {"ХВ&#243;ЩУЩЕЕ", "ХВОЩУЩЕЕ", "o as a character reference"},
+        {"Д&#225;ЛЬ И СВ&#233;Т", "ДАЛЬ И СВЕТ", "a and e as character references"},
+        {"ГО\u0301РИТ", "ГОРИТ", "a combining acute"},
+        {"ГО&#769;РИТ", "ГОРИТ", "a combining acute as a reference"},
+        {"&#243;", "О", "a reference alone"},
+        {"&#24", "&#24", "a reference cut short stays"},
+        {"&#244; &#2431;", "&#244; &#2431;", "other references stay"},
+        {"&&#233;;", "&Е;", "a reference after an ampersand"},
+        {"БЕЗ УДАРЕНИЙ", "БЕЗ УДАРЕНИЙ", "nothing to fold"},
+        {"", "", "an empty text"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        EXPECT_EQ(TZvSearchArticle::FoldStressMarks(QString::fromUtf8(k.upperPlain)), QString::fromUtf8(k.folded));
+    }
+    const QString plain = QStringLiteral("БЕЗ УДАРЕНИЙ");
+    EXPECT_EQ(TZvSearchArticle::FoldStressMarks(plain).constData(), plain.constData()) << "shared, not copied";
+
+    auto a = fullSample();
+    a->parcont1 = QString::fromUtf8("<p>Хв&#243;щущее го\u0301рит</p>");
+    a->parcontU = expectedUpper(a->parcont1);  // what the file holds
+    const QByteArray expected = rawArticle(*a, 4);
+    EXPECT_EQ(writeByte(*a), expected) << "the file keeps the marks";
+    EXPECT_EQ(a->parcontU, QString::fromUtf8("ХВОЩУЩЕЕ ГОРИТ")) << "memory holds the search text";
+    TZvSearchArticle back;
+    TStream f(expected);
+    back.ReadByte(f);
+    EXPECT_EQ(back.parcontU, QString::fromUtf8("ХВОЩУЩЕЕ ГОРИТ")) << "folded when read";
+    EXPECT_EQ(back.parcont1, a->parcont1) << "the stored text as it is";
+
+    // Writing again keeps the search text the record already holds.
+    const QChar* before = a->parcontU.constData();
+    writeByte(*a);
+    EXPECT_EQ(a->parcontU.constData(), before);
+}
+
+}  // namespace

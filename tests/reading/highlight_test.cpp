@@ -69,6 +69,17 @@ TEST(Highlight, MarksAndNumbers) {
         {u"и золу"_s, {u"ЗОЛУ"_s, u" ЗОЛУ"_s}, u"и"_s + hit(1, u" золу"_s), u"ЗОЛУ (1)  "_s, 1,
          "the blank of an entry counts in its length"},
         {u"огонь"_s, {u"вода"_s, u""_s, u"[]"_s}, u"огонь"_s, QString(), 0, "no hits: the page unchanged"},
+        {u"Хв&#243;щущее и го\u0301рит"_s, {u"ХВОЩУЩЕЕ"_s, u"ГОРИТ"_s},
+         hit(1, u"Хв&#243;щущее"_s) + u" и "_s + hit(2, u"го\u0301рит"_s), u"ХВОЩУЩЕЕ (1)  ГОРИТ (1)  "_s, 2,
+         "stress marks are read through: a reference and a combining acute"},
+        {u"д&#225;ль, дал&#769;ь и дальше"_s, {u"[ДАЛЬ]"_s},
+         hit(1, u"д&#225;ль"_s) + u", "_s + hit(2, u"дал&#769;ь"_s) + u" и дальше"_s, u"ДАЛЬ (2)  "_s, 2,
+         "both kinds of reference, with word boundaries"},
+        {u"&#243;гонь пошла\u0301 домой"_s, {u"ОГОНЬ"_s, u"ПОШЛА"_s},
+         hit(1, u"&#243;гонь"_s) + u" "_s + hit(2, u"пошла\u0301"_s) + u" домой"_s, u"ОГОНЬ (1)  ПОШЛА (1)  "_s, 2,
+         "a stressed first letter; an acute after the last letter belongs to the word"},
+        {u"св&#233;т и &#1057;вет"_s, {u"СВЕТ"_s}, hit(1, u"св&#233;т"_s) + u" и &#1057;вет"_s, u"СВЕТ (1)  "_s, 1,
+         "other references are no stress marks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
