@@ -108,11 +108,27 @@ void ChangeWikiLinks2IdLinks(QString& tx, TCorpus& corpus) {
     }
 }
 
-bool StandartContentProcessing(QString& s1, TCorpus& corpus) {
-    // "&amp;" last, so that an escaped "&amp;lt;" stays the text "&lt;".
-    s1.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    s1.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    s1.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+bool TemplateBracesBalanced(const QString& s) {
+    int depth = 0;
+    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == u'{' && s[i + 1] == u'{') {
+            ++depth;
+            ++i;
+        } else if (s[i] == u'}' && s[i + 1] == u'}') {
+            if (--depth < 0) return false;
+            ++i;
+        }
+    }
+    return depth == 0;
+}
+
+bool StandartContentProcessing(QString& s1, TCorpus& corpus, bool entitiesDecoded) {
+    if (!entitiesDecoded) {
+        // "&amp;" last, so that an escaped "&amp;lt;" stays the text "&lt;".
+        s1.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        s1.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        s1.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    }
     s1 = RemoveCategories(s1);
 
     QString untemplated = s1;

@@ -12,7 +12,14 @@ class TCorpus;
 // "ошибка! в тексте нарушен баланс скобок {{ }}" shown through the corpus,
 // when a framing template is not closed; the text is then left as it was
 // before the templates were touched and nothing further is done.
-bool StandartContentProcessing(QString& s1, TCorpus& corpus);
+// entitiesDecoded: the text's character references were already decoded once
+// (the wiki API reader does that), so "&lt;b&gt;" in it is literal wiki text
+// and must not be decoded a second time into markup.
+bool StandartContentProcessing(QString& s1, TCorpus& corpus, bool entitiesDecoded = false);
+
+// True when every "{{" of s is closed by a "}}" and no "}}" comes before its
+// "{{" (counted left to right, so "{{{1}}}" is balanced).
+bool TemplateBracesBalanced(const QString& s);
 
 // Deletes every "[[Category:…]]" and "[[Категория:…]]"; an unclosed one stays.
 QString RemoveCategories(const QString& s);

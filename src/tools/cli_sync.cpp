@@ -1,5 +1,6 @@
 #include "common/ole_date.h"
 #include "settings/parameters.h"
+#include "sync/article_download.h"
 #include "sync/curl_http_client.h"
 #include "sync/update_check.h"
 #include "sync/wiki_session.h"
@@ -26,9 +27,8 @@ QString findings(const TZvSearchArticle& a) {
                                                          DateTimeToStr(a.updateversiondate, true));
 }
 
-// sync check [--server URL] [ID...]: compares the articles (all without ids)
-// with the newest trusted revisions of their wiki pages and prints what is newer.
-int runSyncCheck(const Invocation& inv, QStringList args) {
+// Takes "--server URL" out of args; without it, the home's settings name the server.
+QString takeServer(const Invocation& inv, QStringList& args) {
     QString server;
     for (qsizetype i = 0; i < args.size();) {
         if (args[i] == QLatin1String("--server") && i + 1 < args.size()) {
@@ -38,13 +38,20 @@ int runSyncCheck(const Invocation& inv, QStringList args) {
             ++i;
         }
     }
-    const auto corpus = loadHome(inv.home);
     if (server.isEmpty()) {
         TZvParameters params;
         params.LoadFromIniFile(inv.home + QStringLiteral("settings.ini"), inv.home);
         server = params.WikiServer;
     }
     while (server.endsWith(u'/')) server.chop(1);
+    return server;
+}
+
+// sync check [--server URL] [ID...]: compares the articles (all without ids)
+// with the newest trusted revisions of their wiki pages and prints what is newer.
+int runSyncCheck(const Invocation& inv, QStringList args) {
+    const QString server = takeServer(inv, args);
+    const auto corpus = loadHome(inv.home);
 
     std::vector<TZvSearchArticle*> articles;
     if (args.isEmpty()) {
@@ -77,12 +84,51 @@ int runSyncCheck(const Invocation& inv, QStringList args) {
     return kExitOk;
 }
 
+// sync download [--server URL] ID...: takes the newer texts of the articles
+// from the wiki into the home's cache files and prints what changed. An
+// article whose download fails is left as it was; the exit code is then 1.
+int runSyncDownload(const Invocation& inv, QStringList args) {
+    const QString server = takeServer(inv, args);
+    if (args.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("usage: sync download [--server URL] ID...")};
+    const auto corpus = loadHome(inv.home);
+    corpus->ShowMessage = [](const QString& m) { err(m); };
+    std::vector<TZvSearchArticle*> articles;
+    for (const QString& arg : args) {
+        bool ok = false;
+        const qint32 id = arg.toInt(&ok);
+        TZvSearchArticle* a = ok ? corpus->GetArticleByID(id) : nullptr;
+        if (a == nullptr) throw CliError{kExitBadInput, QStringLiteral("no article with id '%1'").arg(arg)};
+        articles.push_back(a);
+    }
+    TWikiSession session(server, std::make_unique<TCurlHttpClient>());
+    if (!session.editorsload())
+        throw CliError{kExitFailure, QStringLiteral("нет доступа к серверу %1").arg(server)};
+    int failed = 0;
+    for (TZvSearchArticle* a : articles) {
+        const TDownloadResult r = DownloadArticle(session, *corpus, *a);
+        QString what;
+        if (!r.ok) {
+            ++failed;
+            what = QStringLiteral("ошибка загрузки, статья не изменена (%1)").arg(r.problem);
+        } else if (r.changed.isEmpty()) {
+            what = QStringLiteral("без изменений");
+        } else {
+            what = QStringLiteral("загружено: %1, версия от %2")
+                       .arg(r.changed.join(QStringLiteral(", ")), DateTimeToStr(a->updateversiondate, true));
+        }
+        out(QStringLiteral("%1 %2: %3").arg(a->id()).arg(a->LGetWikiArticleName(), what));
+    }
+    return failed == 0 ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int runSync(const Invocation& inv) {
     const QStringList args = inv.args.mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("check")) return runSyncCheck(inv, args.mid(1));
-    throw CliError{kExitBadInput, QStringLiteral("usage: sync check [--server URL] [ID...]")};
+    if (!args.isEmpty() && args[0] == QLatin1String("download")) return runSyncDownload(inv, args.mid(1));
+    throw CliError{kExitBadInput,
+                   QStringLiteral("usage: sync check [--server URL] [ID...] | sync download [--server URL] ID...")};
 }
 
 }  // namespace velmar::cli

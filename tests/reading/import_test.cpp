@@ -53,6 +53,44 @@ TEST_F(ContentImportTest, Normalisation) {
     EXPECT_TRUE(messages().isEmpty());
 }
 
+TEST_F(ContentImportTest, DecodedTextIsNotDecodedAgain) {
+    // The API reader decodes the answer's references once; the wiki text
+    // "&lt;b&gt;" then stays literal, it never becomes a tag.
+    struct Case {
+        QString input;
+        QString expected;
+        const char* label;
+    };
+    const Case cases[] = {
+        {u"a &lt;b&gt; и 50%"_s, u"a &lt;b&gt; и 50%"_s, "escaped markup stays text"},
+        {u"x &amp; y &amp;lt;"_s, u"x &amp; y &amp;lt;"_s, "an escaped ampersand stays"},
+        {u"<b>жирный</b> [[Category:К]]"_s, u"<b>жирный</b>"_s, "real markup stays, categories go"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString s = c.input;
+        EXPECT_TRUE(StandartContentProcessing(s, corpus(), /*entitiesDecoded=*/true));
+        EXPECT_EQ(s, c.expected);
+    }
+}
+
+TEST(TemplateBraces, Balance) {
+    struct Case {
+        QString text;
+        bool balanced;
+    };
+    const Case cases[] = {
+        {u""_s, true},
+        {u"{{a}} {{b|{{c}}}}"_s, true},
+        {u"{{{1}}}"_s, true},
+        {u"{{LetterInfo|a|b"_s, false},
+        {u"}}{{"_s, false},
+        {u"{{a}}}}"_s, false},
+        {u"{ } {| таблица |}"_s, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TemplateBracesBalanced(c.text), c.balanced) << c.text.toStdString();
+}
+
 TEST_F(ContentImportTest, LinkToAnUnknownPageCreatesAnIndexTitle) {
     const QString text = import(u"Смотри [[Новая страница|здесь]] и снова [[Новая страница]]"_s);
     const TZvSearchArticle* created = corpus().GetIndexArticleByName(u"Новая страница"_s);

@@ -102,6 +102,33 @@ echo 'uri=', $_SERVER['REQUEST_URI'], "\n";
 echo 'cookie=', $_SERVER['HTTP_COOKIE'] ?? '', "\n";
 foreach ($_POST as $k => $v) { echo 'post:', $k, '=', $v, "\n"; }
 PHP
+  # A server that fails on purpose: "/fault.php/MODE" used as a server address
+  # answers every query of the wiki's API in MODE's way (the editors list is
+  # the real one). Its answer for the first title asked is a newer text by
+  # an editor, so mode "ok" shows what the others must not do.
+  cat >"$W/fault.php" <<'PHP'
+<?php
+$path = $_SERVER['PATH_INFO'] ?? '';
+if (str_ends_with($path, '/bureaucrats.txt')) { header('Content-Type: text/plain'); readfile(__DIR__ . '/bureaucrats.txt'); exit; }
+$mode = explode('/', trim($path, '/'))[0];
+$title = htmlspecialchars(explode('|', $_GET['titles'] ?? '')[0]);
+$xml = '<?xml version="1.0"?><api batchcomplete=""><query><pages><page _idx="1" pageid="1" ns="0" title="' . $title
+     . '"><revisions><rev user="Editor" timestamp="2020-01-01T00:00:00Z"><slots><slot contentmodel="wikitext"'
+     . ' contentformat="text/x-wiki" role="main" xml:space="preserve">Текст сбойного сервера &amp;lt;i&amp;gt;'
+     . '</slot></slots></rev></revisions></page></pages></query></api>';
+header('Content-Type: text/xml; charset=utf-8');
+switch ($mode) {
+case 'ok': echo $xml; break;
+case '500': http_response_code(500); echo $xml; break;
+case 'html': header('Content-Type: text/html; charset=utf-8'); echo '<!DOCTYPE html><html><body>Обслуживание</body></html>'; break;
+case 'stopped': header('Content-Length: ' . strlen($xml)); echo substr($xml, 0, intdiv(strlen($xml), 2)); break;
+case 'truncated': echo substr($xml, 0, strpos($xml, '</slot>')); break;
+case 'unbalanced': echo str_replace('Текст', '{{LetterPostEdit|Текст', $xml); break;
+case 'empty': echo preg_replace('/preserve">[^<]*</', 'preserve"><', $xml); break;
+case 'error': echo '<?xml version="1.0"?><api><error code="toomanyvalues" info="Too many values"/></api>'; break;
+default: http_response_code(404); echo 'no such mode';
+}
+PHP
 }
 
 case $cmd in

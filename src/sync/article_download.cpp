@@ -1,0 +1,242 @@
+#include "sync/article_download.h"
+
+#include "corpus/corpus.h"
+#include "reading/import_normalisation.h"
+#include "sync/wiki_session.h"
+
+#include <QDate>
+
+#include <optional>
+
+namespace velmar {
+
+namespace {
+
+constexpr double kSameTime = 0.5 / 86400.0;  // dates closer than half a second are equal
+
+bool sameTime(TDateTime a, TDateTime b) { return qAbs(a - b) < kSameTime; }
+
+const QString kBraceMessage = QStringLiteral("ошибка! в тексте нарушен баланс скобок {{ }}");
+
+const TRevisionItem* trustedNewest(const TWikAPIPages& pages, const QString& title, const TIsTrustedEditor& trusted) {
+    const TWikiApiPage* page = pages.FindPageByTitle(title.trimmed());
+    if (page == nullptr) return nullptr;
+    const TRevisionItem* rev = page->GetNewestRevision();
+    if (rev == nullptr || !trusted(rev->user)) return nullptr;
+    return rev;
+}
+
+// One page that holds a text of the article: its title, the text, its date
+// and flag, and its name for the report.
+struct TPart {
+    QString title;
+    QString TZvSearchArticle::*text;
+    TDateTime TZvSearchArticle::*date;
+    bool TZvSearchArticle::*flag;
+    const char16_t* name;
+    bool required;  // the article's own text: an empty one is a broken answer
+};
+
+QList<TPart> partsOf(const TZvSearchArticle& a) {
+    const auto section = [&a](const char16_t* n) {
+        return QStringLiteral("Шаблон:") + QString::fromUtf16(n) + QString::number(a.id());
+    };
+    QList<TPart> parts{{ArticlePageTitle(a), &TZvSearchArticle::parcont1, &TZvSearchArticle::versiondate,
+                        &TZvSearchArticle::articleNeedUpdate, u"текст", true}};
+    if (a.id_group == 1) {
+        parts.append({section(u"CommSection"), &TZvSearchArticle::comments, &TZvSearchArticle::commentsdate,
+                      &TZvSearchArticle::commentsneedUpdate, u"комментарии", false});
+        parts.append({section(u"LettersSection"), &TZvSearchArticle::fromletters, &TZvSearchArticle::fromlettersdate,
+                      &TZvSearchArticle::fromlettersNeedUpdate, u"из писем", false});
+        parts.append({section(u"Symphony"), &TZvSearchArticle::fromsymphony, &TZvSearchArticle::symdate,
+                      &TZvSearchArticle::symneedUpdate, u"симфония", false});
+        parts.append({section(u"RedSection"), &TZvSearchArticle::redactions, &TZvSearchArticle::redactionssdate,
+                      &TZvSearchArticle::redactionsNeedUpdate, u"редакции", false});
+        parts.append({section(u"CitesSection"), &TZvSearchArticle::othersources, &TZvSearchArticle::othersourcesdate,
+                      &TZvSearchArticle::othersourcesNeedUpdate, u"другие источники", false});
+    }
+    return parts;
+}
+
+// The corrections text as pairs: "{{a}}{{b}}{{c}}{{d}}" gives a→b and c→d; an
+// odd last template is dropped.
+void readCorrections(QString text, QStringList& bylo, QStringList& stalo) {
+    for (const char16_t* t : {u"{{{1}}}", u"{{{2}}}", u"{{{3}}}", u"IspravlRowBylo||", u"IspravlRowStalo||"})
+        text.remove(QString::fromUtf16(t));
+    const auto takeTemplate = [&text]() -> std::optional<QString> {
+        const qsizetype begin = text.indexOf(QStringLiteral("{{"));
+        if (begin < 0) return std::nullopt;
+        const qsizetype end = text.indexOf(QStringLiteral("}}"), begin + 2);
+        if (end < 0) return std::nullopt;  // cannot happen in a balanced text; ends the loop all the same
+        const QString inner = text.mid(begin + 2, end - begin - 2);
+        text.remove(begin, end + 2 - begin);
+        return inner;
+    };
+    for (;;) {
+        const std::optional<QString> first = takeTemplate();
+        if (!first) return;
+        const std::optional<QString> second = takeTemplate();
+        if (!second) return;
+        bylo.append(*first);
+        stalo.append(*second);
+    }
+}
+
+// Takes the LetterInfo template out of a letter's text into its fields.
+bool takeLetterInfo(TZvSearchArticle& a) {
+    const QString open = QStringLiteral("{{LetterInfo");
+    const qsizetype begin = a.parcont1.indexOf(open);
+    if (begin < 0) return false;
+    const qsizetype bar = a.parcont1.indexOf(u'|', begin);
+    if (bar < 0) return false;
+    const qsizetype end = a.parcont1.indexOf(QStringLiteral("}}"), bar + 1);
+    if (end < 0) return false;
+    const QStringList fields = a.parcont1.mid(bar + 1, end - bar - 1).split(u'|');
+    a.parcont1.remove(begin, end + 2 - begin);
+    if (fields.size() > 5) {
+        a.letterfrom = fields[0];
+        a.letterto = fields[1];
+        a.letterdate = fields[2];
+        a.letterizd = fields[3];
+        a.letterfromaddr = fields[4];
+        a.lettertoaddr = fields[5];
+        a.dtletter = ParseLetterDate(a.letterdate);
+    }
+    return true;
+}
+
+// Copies what a download may change from one record into another.
+void takeDownloadedFields(TZvSearchArticle& to, const TZvSearchArticle& from) {
+    for (QString TZvSearchArticle::*s :
+         {&TZvSearchArticle::parcont1, &TZvSearchArticle::parcontU, &TZvSearchArticle::comments, &TZvSearchArticle::fromletters,
+          &TZvSearchArticle::fromsymphony, &TZvSearchArticle::redactions, &TZvSearchArticle::othersources,
+          &TZvSearchArticle::otherdataxml, &TZvSearchArticle::letterfrom, &TZvSearchArticle::letterto,
+          &TZvSearchArticle::letterdate, &TZvSearchArticle::letterizd, &TZvSearchArticle::letterfromaddr,
+          &TZvSearchArticle::lettertoaddr})
+        to.*s = from.*s;
+    for (TDateTime TZvSearchArticle::*d :
+         {&TZvSearchArticle::versiondate, &TZvSearchArticle::updateversiondate, &TZvSearchArticle::commentsdate,
+          &TZvSearchArticle::fromlettersdate, &TZvSearchArticle::symdate, &TZvSearchArticle::redactionssdate,
+          &TZvSearchArticle::othersourcesdate, &TZvSearchArticle::correctionsdate, &TZvSearchArticle::dtletter})
+        to.*d = from.*d;
+    for (bool TZvSearchArticle::*f :
+         {&TZvSearchArticle::articleNeedUpdate, &TZvSearchArticle::SomethingNeedsUpdate,
+          &TZvSearchArticle::commentsneedUpdate, &TZvSearchArticle::fromlettersNeedUpdate,
+          &TZvSearchArticle::symneedUpdate, &TZvSearchArticle::redactionsNeedUpdate,
+          &TZvSearchArticle::othersourcesNeedUpdate})
+        to.*f = from.*f;
+    to.corr_bylo = from.corr_bylo;
+    to.corr_stalo = from.corr_stalo;
+}
+
+}  // namespace
+
+QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& pages, const TIsTrustedEditor& trusted,
+                                   TCorpus& corpus) {
+    const QList<TPart> parts = partsOf(a);
+    const TRevisionItem* corrections = trustedNewest(pages, CorrectionsTitle(a), trusted);
+
+    // Every text is checked before anything is converted: the conversion may
+    // add index titles, and a broken answer must leave no trace.
+    for (const TPart& p : parts) {
+        const TRevisionItem* rev = trustedNewest(pages, p.title, trusted);
+        if (rev == nullptr) continue;
+        if (p.required && rev->content.trimmed().isEmpty())
+            throw EWikiAnswerError(QStringLiteral("the page \"%1\" came without text").arg(p.title));
+        if (!TemplateBracesBalanced(rev->content)) {
+            corpus.showMessage(kBraceMessage);
+            throw EWikiAnswerError(QStringLiteral("unbalanced {{ }} in \"%1\"").arg(p.title));
+        }
+    }
+    if (corrections != nullptr && !TemplateBracesBalanced(corrections->content)) {
+        corpus.showMessage(kBraceMessage);
+        throw EWikiAnswerError(QStringLiteral("unbalanced {{ }} in the corrections"));
+    }
+
+    QStringList changed;
+    bool sideDataChanged = false;
+    for (const TPart& p : parts) {
+        a.*p.flag = false;
+        const TRevisionItem* rev = trustedNewest(pages, p.title, trusted);
+        if (rev == nullptr || rev->content.isEmpty()) continue;  // a section without text: nothing fetched
+        QString text = rev->content;
+        if (!StandartContentProcessing(text, corpus, /*entitiesDecoded=*/true))
+            throw EWikiAnswerError(QStringLiteral("unbalanced {{ }} in \"%1\"").arg(p.title));
+        const bool textChanged = text != a.*p.text;
+        const bool dateChanged = !sameTime(rev->timestamp, a.*p.date);
+        if (!textChanged && !dateChanged) continue;
+        a.*p.text = text;
+        a.*p.date = rev->timestamp;
+        a.updateversiondate = qMax(a.updateversiondate, rev->timestamp);
+        changed.append(QString::fromUtf16(p.name));
+        if (!p.required) sideDataChanged = true;
+    }
+
+    if (corrections != nullptr && !corrections->content.isEmpty()) {
+        QString text = corrections->content;
+        StandartContentProcessing(text, corpus, /*entitiesDecoded=*/true);
+        QStringList bylo;
+        QStringList stalo;
+        readCorrections(text, bylo, stalo);
+        if (bylo != a.corr_bylo || stalo != a.corr_stalo || !sameTime(corrections->timestamp, a.correctionsdate)) {
+            a.corr_bylo = bylo;
+            a.corr_stalo = stalo;
+            a.correctionsdate = corrections->timestamp;
+            changed.append(QStringLiteral("исправления"));
+            sideDataChanged = true;
+        }
+    }
+
+    if ((a.id_group == 2 || a.id_group == 4) && changed.contains(QStringLiteral("текст")) && takeLetterInfo(a)) {
+        changed.append(QStringLiteral("данные письма"));
+        sideDataChanged = true;
+    }
+    if (sideDataChanged) a.otherdataxml = a.SideDataText({});
+    a.SomethingNeedsUpdate = false;
+    return changed;
+}
+
+TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, const TWikAPIPages& pages,
+                                     const TIsTrustedEditor& trusted) {
+    TDownloadResult result;
+    TZvSearchArticle copy;
+    stored.MakeCopy(copy);
+    try {
+        result.changed = CheckForUpdatesFromXML(copy, pages, trusted, corpus);
+    } catch (const EVelmarError& e) {
+        result.problem = e.message();
+        return result;
+    }
+    if (result.changed.isEmpty()) {
+        result.ok = true;
+        return result;
+    }
+    TZvSearchArticle before;
+    stored.MakeCopy(before);
+    takeDownloadedFields(stored, copy);
+    try {
+        corpus.SaveBook(stored.id_book);
+    } catch (const EVelmarError& e) {
+        takeDownloadedFields(stored, before);
+        result.problem = e.message();
+        result.changed.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZvSearchArticle& stored) {
+    TWikAPIPages pages;
+    try {
+        pages = LoadPages(session, MakeTitleForCheck(stored), QStringLiteral("timestamp|user|content"));
+    } catch (const EVelmarError& e) {
+        TDownloadResult failed;
+        failed.problem = e.message();
+        return failed;
+    }
+    const auto trusted = [&session](const QString& user) { return session.IsTrustedEditor(user); };
+    return ApplyDownloadedPages(corpus, stored, pages, trusted);
+}
+
+}  // namespace velmar
