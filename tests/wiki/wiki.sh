@@ -86,6 +86,28 @@ SETTINGS
   touch "$DIR/installed"
 }
 
+# Three pictures (PNG, grey): a Latin name with a lower-case first letter, a
+# Cyrillic name with blanks, and a large one of noise (about 2 MB). They stay
+# in DIR/images-seed for the tests to compare with.
+seed_images() {
+  rm -rf "$DIR/images-seed"; mkdir -p "$DIR/images-seed"
+  php -r '
+    function png($w, $h, $noise) {
+      $raw = "";
+      for ($y = 0; $y < $h; $y++) $raw .= "\0" . ($noise ? random_bytes($w) : str_repeat(chr($y % 256), $w));
+      $chunk = fn($t, $d) => pack("N", strlen($d)) . $t . $d . pack("N", crc32($t . $d));
+      return "\x89PNG\r\n\x1a\n" . $chunk("IHDR", pack("NNCCCCC", $w, $h, 8, 0, 0, 0, 0))
+           . $chunk("IDAT", gzcompress($raw)) . $chunk("IEND", "");
+    }
+    $d = $argv[1];
+    file_put_contents("$d/scan_page_1.png", png(40, 30, false));
+    file_put_contents("$d/Скан страницы 2.png", png(50, 20, false));
+    file_put_contents("$d/Большой скан.png", png(1600, 1200, true));
+  ' "$DIR/images-seed"
+  php "$W/maintenance/importImages.php" --user=Admin --comment=seed "$DIR/images-seed" >>"$DIR/install.log" 2>&1
+  touch "$DIR/images-seeded"
+}
+
 # Files written on every start, so that a changed script takes effect on an
 # install that is reused.
 write_served_files() {
@@ -142,6 +164,7 @@ start)
     else
       sed -i "s|^\$wgServer = .*|\$wgServer = \"http://127.0.0.1:$port\";|" "$W/LocalSettings.php"
     fi
+    [[ -f "$DIR/images-seeded" ]] || seed_images || { cat "$DIR/install.log" >&2; exit 1; }
     write_served_files
     # setsid: the server and its workers form a process group whose id is the server's pid.
     PHP_CLI_SERVER_WORKERS=4 setsid php -d opcache.enable_cli=1 -S "127.0.0.1:$port" -t "$W" \
