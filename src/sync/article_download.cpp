@@ -125,6 +125,7 @@ void takeDownloadedFields(TZvSearchArticle& to, const TZvSearchArticle& from) {
           &TZvSearchArticle::symneedUpdate, &TZvSearchArticle::redactionsNeedUpdate,
           &TZvSearchArticle::othersourcesNeedUpdate})
         to.*f = from.*f;
+    to.wrds2 = from.wrds2;
     to.corr_bylo = from.corr_bylo;
     to.corr_stalo = from.corr_stalo;
 }
@@ -197,7 +198,7 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
 }
 
 TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, const TWikAPIPages& pages,
-                                     const TIsTrustedEditor& trusted) {
+                                     const TIsTrustedEditor& trusted, const TReindexArticle& reindex) {
     TDownloadResult result;
     TZvSearchArticle copy;
     stored.MakeCopy(copy);
@@ -215,6 +216,7 @@ TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, 
     stored.MakeCopy(before);
     takeDownloadedFields(stored, copy);
     try {
+        if (reindex && result.changed.contains(QStringLiteral("текст"))) reindex(stored);
         corpus.SaveBook(stored.id_book);
     } catch (const EVelmarError& e) {
         takeDownloadedFields(stored, before);
@@ -226,7 +228,8 @@ TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, 
     return result;
 }
 
-TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZvSearchArticle& stored) {
+TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZvSearchArticle& stored,
+                                const TReindexArticle& reindex) {
     TWikAPIPages pages;
     try {
         pages = LoadPages(session, MakeTitleForCheck(stored), QStringLiteral("timestamp|user|content"));
@@ -236,7 +239,7 @@ TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZ
         return failed;
     }
     const auto trusted = [&session](const QString& user) { return session.IsTrustedEditor(user); };
-    return ApplyDownloadedPages(corpus, stored, pages, trusted);
+    return ApplyDownloadedPages(corpus, stored, pages, trusted, reindex);
 }
 
 }  // namespace velmar

@@ -36,15 +36,19 @@ struct TDownloadResult {
 // to a copy of the stored article; only when that works completely and
 // something changed are the downloaded fields taken into the stored article
 // and its book's cache file rewritten (atomically). When that write fails the
-// stored article is put back. Never throws.
+// stored article is put back. reindex, when given, brings the word index in
+// step with the taken text before the file is written (so the article's word
+// ids are stored with it). Never throws.
+using TReindexArticle = std::function<void(TZvSearchArticle&)>;
 TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, const TWikAPIPages& pages,
-                                     const TIsTrustedEditor& trusted);
+                                     const TIsTrustedEditor& trusted, const TReindexArticle& reindex = {});
 
 // The whole download of one article: the query with content on a per-call
 // client of the session (a worker thread may do this part), then
 // ApplyDownloadedPages. A network failure, an error status, an HTML page, an
 // error element or a cut-off answer leave the article and its cache file as
 // they were.
-TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZvSearchArticle& stored);
+TDownloadResult DownloadArticle(const TWikiSession& session, TCorpus& corpus, TZvSearchArticle& stored,
+                                const TReindexArticle& reindex = {});
 
 }  // namespace velmar

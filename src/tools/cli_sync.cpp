@@ -1,4 +1,6 @@
 #include "common/ole_date.h"
+#include "search/reindex.h"
+#include "search/word_index.h"
 #include "settings/parameters.h"
 #include "sync/article_download.h"
 #include "sync/curl_http_client.h"
@@ -103,9 +105,16 @@ int runSyncDownload(const Invocation& inv, QStringList args) {
     TWikiSession session(server, std::make_unique<TCurlHttpClient>());
     if (!session.editorsload())
         throw CliError{kExitFailure, QStringLiteral("нет доступа к серверу %1").arg(server)};
+    // A home with a word index gets the words of every taken text into it.
+    TWordsIndex index;
+    TReindexArticle reindex;
+    if (QFileInfo::exists(corpus->folders.idx() + QStringLiteral("main.dat"))) {
+        index.LoadIndexFromDir(corpus->folders.idx());
+        reindex = [&index](TZvSearchArticle& a) { ReindexArticle(index, a, true); };
+    }
     int failed = 0;
     for (TZvSearchArticle* a : articles) {
-        const TDownloadResult r = DownloadArticle(session, *corpus, *a);
+        const TDownloadResult r = DownloadArticle(session, *corpus, *a, reindex);
         QString what;
         if (!r.ok) {
             ++failed;

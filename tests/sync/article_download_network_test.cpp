@@ -45,7 +45,7 @@ protected:
         TZvSearchArticle& a = *corpus->allarticles.front();
         a.wikititle = wikititle;
         a.id_group = 2;
-        a.parcont1 = u"Старый текст"_s;
+        a.parcont1 = u"Старая запись"_s;
         a.versiondate = DateToDateTime(QDate(2009, 1, 1));
         corpus->SaveBook(a.id_book);
         cacheFile = corpus->bookCacheFile(a.id_book);
@@ -91,7 +91,7 @@ TEST_F(ArticleDownloadTest, TextComesBackAsTheWikiHoldsIt) {
         ASSERT_TRUE(r.ok) << r.problem.toStdString();
         if (c.text.isEmpty()) {
             EXPECT_TRUE(r.changed.isEmpty());
-            EXPECT_EQ(a.parcont1, u"Старый текст"_s);
+            EXPECT_EQ(a.parcont1, u"Старая запись"_s);
             EXPECT_EQ(fileBytes(cacheFile), baseline);
             continue;
         }
@@ -153,10 +153,17 @@ TEST_F(ArticleDownloadTest, CommandLinePrintsWhatChanged) {
     const qint32 id = prepare(u"A &amp; B"_s).Fid;
     const QStringList args{u"--home"_s, dir.path(), u"sync"_s, u"download"_s, u"--server"_s, server,
                            QString::number(id)};
+    // A home with a word index: the words of the taken text join it.
+    ASSERT_EQ(test::runCli({u"--home"_s, dir.path(), u"reindex"_s}).exitCode, 0);
+    const QStringList wordArticles{u"--home"_s, dir.path(), u"word-articles"_s, u"текст"_s};
+    EXPECT_FALSE(test::runCli(wordArticles).text().split(u'\n').contains(QString::number(id)));
+
     const test::CliRun first = test::runCli(args);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.text().contains(u"загружено: текст"_s)) << first.text().toStdString();
     EXPECT_EQ(loadCorpus()->GetArticleByID(id)->parcont1, u"Текст с &lt;b&gt; и 50%"_s);
+    EXPECT_TRUE(test::runCli(wordArticles).text().split(u'\n').contains(QString::number(id)))
+        << test::runCli(wordArticles).text().toStdString();
     const test::CliRun second = test::runCli(args);
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_TRUE(second.text().contains(u"без изменений"_s)) << second.text().toStdString();
