@@ -82,27 +82,37 @@ void readCorrections(QString text, QStringList& bylo, QStringList& stalo) {
     }
 }
 
-// Takes the LetterInfo template out of a letter's text into its fields.
-bool takeLetterInfo(TZvSearchArticle& a) {
-    const QString open = QStringLiteral("{{LetterInfo");
-    const qsizetype begin = a.parcont1.indexOf(open);
-    if (begin < 0) return false;
-    const qsizetype bar = a.parcont1.indexOf(u'|', begin);
-    if (bar < 0) return false;
-    const qsizetype end = a.parcont1.indexOf(QStringLiteral("}}"), bar + 1);
-    if (end < 0) return false;
-    const QStringList fields = a.parcont1.mid(bar + 1, end - bar - 1).split(u'|');
-    a.parcont1.remove(begin, end + 2 - begin);
-    if (fields.size() > 5) {
-        a.letterfrom = fields[0];
-        a.letterto = fields[1];
-        a.letterdate = fields[2];
-        a.letterizd = fields[3];
-        a.letterfromaddr = fields[4];
-        a.lettertoaddr = fields[5];
-        a.dtletter = ParseLetterDate(a.letterdate);
-    }
-    return true;
+// Cuts the LetterInfo template out of a letter's text; its fields, or none
+// when the text has no complete one.
+std::optional<QStringList> cutLetterInfo(QString& text) {
+    const qsizetype begin = text.indexOf(QStringLiteral("{{LetterInfo"));
+    if (begin < 0) return std::nullopt;
+    const qsizetype bar = text.indexOf(u'|', begin);
+    if (bar < 0) return std::nullopt;
+    const qsizetype end = text.indexOf(QStringLiteral("}}"), bar + 1);
+    if (end < 0) return std::nullopt;
+    const QStringList fields = text.mid(bar + 1, end - bar - 1).split(u'|');
+    text.remove(begin, end + 2 - begin);
+    return fields;
+}
+
+// The letter fields in LetterInfo's order.
+constexpr QString TZvSearchArticle::*kLetterFields[] = {
+    &TZvSearchArticle::letterfrom, &TZvSearchArticle::letterto,       &TZvSearchArticle::letterdate,
+    &TZvSearchArticle::letterizd,  &TZvSearchArticle::letterfromaddr, &TZvSearchArticle::lettertoaddr,
+};
+
+// True when the fields (more than five of them) differ from the letter's.
+bool letterFieldsDiffer(const TZvSearchArticle& a, const QStringList& fields) {
+    if (fields.size() <= 5) return false;
+    for (int i = 0; i < 6; ++i)
+        if (a.*kLetterFields[i] != fields[i]) return true;
+    return false;
+}
+
+void setLetterFields(TZvSearchArticle& a, const QStringList& fields) {
+    for (int i = 0; i < 6; ++i) a.*kLetterFields[i] = fields[i];
+    a.dtletter = ParseLetterDate(a.letterdate);
 }
 
 // Copies what a download may change from one record into another.
@@ -163,14 +173,23 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
         QString text = rev->content;
         if (!StandartContentProcessing(text, corpus, /*entitiesDecoded=*/true))
             throw EWikiAnswerError(QStringLiteral("unbalanced {{ }} in \"%1\"").arg(p.title));
+        // A letter's text carries its data in front; stored, the two are apart.
+        const std::optional<QStringList> letterInfo =
+            p.required && (a.id_group == 2 || a.id_group == 4) ? cutLetterInfo(text) : std::nullopt;
+        const bool letterChanged = letterInfo && letterFieldsDiffer(a, *letterInfo);
         const bool textChanged = text != a.*p.text;
         const bool dateChanged = !sameTime(rev->timestamp, a.*p.date);
-        if (!textChanged && !dateChanged) continue;
+        if (!textChanged && !dateChanged && !letterChanged) continue;
         a.*p.text = text;
         a.*p.date = rev->timestamp;
         a.updateversiondate = qMax(a.updateversiondate, rev->timestamp);
-        changed.append(QString::fromUtf16(p.name));
+        if (textChanged || dateChanged) changed.append(QString::fromUtf16(p.name));
         if (!p.required) sideDataChanged = true;
+        if (letterChanged) {
+            setLetterFields(a, *letterInfo);
+            changed.append(QStringLiteral("данные письма"));
+            sideDataChanged = true;
+        }
     }
 
     if (corrections != nullptr && !corrections->content.isEmpty()) {
@@ -188,10 +207,6 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
         }
     }
 
-    if ((a.id_group == 2 || a.id_group == 4) && changed.contains(QStringLiteral("текст")) && takeLetterInfo(a)) {
-        changed.append(QStringLiteral("данные письма"));
-        sideDataChanged = true;
-    }
     if (sideDataChanged) a.otherdataxml = a.SideDataText({});
     a.SomethingNeedsUpdate = false;
     return changed;

@@ -61,17 +61,25 @@ protected:
 };
 
 TEST_F(ApplyContentTest, LetterInfoFillsTheLetterFields) {
-    const QStringList changed = CheckForUpdatesFromXML(
-        a,
-        answer({{u"Письмо"_s, u"Editor"_s, u"2013-01-01T00:00:00Z"_s,
-                 u"{{LetterInfo|Иван|Пётр|05.03.35|Изд|Москва|Киев}}Текст письма"_s}}),
-        editor, corpus);
+    const TWikAPIPages pages = answer({{u"Письмо"_s, u"Editor"_s, u"2013-01-01T00:00:00Z"_s,
+                                        u"{{LetterInfo|Иван|Пётр|05.03.35|Изд|Москва|Киев}}Текст письма"_s}});
+    const QStringList changed = CheckForUpdatesFromXML(a, pages, editor, corpus);
     EXPECT_EQ(changed, (QStringList{u"текст"_s, u"данные письма"_s}));
     EXPECT_EQ(a.parcont1, u"Текст письма"_s);
     EXPECT_EQ(a.letterfrom, u"Иван"_s);
     EXPECT_EQ(a.lettertoaddr, u"Киев"_s);
     EXPECT_EQ(DateTimeToQDateTime(a.dtletter).date(), QDate(1935, 3, 5)) << "a two-digit year is of the last century";
     EXPECT_TRUE(a.otherdataxml.contains(u"<letterfrom>Иван</letterfrom>"_s)) << a.otherdataxml.toStdString();
+    EXPECT_TRUE(CheckForUpdatesFromXML(a, pages, editor, corpus).isEmpty()) << "the same answer again changes nothing";
+
+    // Only the letter's data changed on the wiki.
+    const QStringList again = CheckForUpdatesFromXML(
+        a,
+        answer({{u"Письмо"_s, u"Editor"_s, u"2013-01-01T00:00:00Z"_s,
+                 u"{{LetterInfo|Иван|Пётр|05.03.35|Изд|Москва|Одесса}}Текст письма"_s}}),
+        editor, corpus);
+    EXPECT_EQ(again, QStringList{u"данные письма"_s});
+    EXPECT_EQ(a.lettertoaddr, u"Одесса"_s);
 }
 
 TEST_F(ApplyContentTest, CorrectionsArePairsAndOnlyParsedOnesReplaceTheOld) {
