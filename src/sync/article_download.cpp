@@ -2,6 +2,7 @@
 
 #include "corpus/corpus.h"
 #include "reading/import_normalisation.h"
+#include "sync/update_check.h"
 #include "sync/wiki_session.h"
 
 #include <QDate>
@@ -12,19 +13,7 @@ namespace velmar {
 
 namespace {
 
-constexpr double kSameTime = 0.5 / 86400.0;  // dates closer than half a second are equal
-
-bool sameTime(TDateTime a, TDateTime b) { return qAbs(a - b) < kSameTime; }
-
 const QString kBraceMessage = QStringLiteral("ошибка! в тексте нарушен баланс скобок {{ }}");
-
-const TRevisionItem* trustedNewest(const TWikAPIPages& pages, const QString& title, const TIsTrustedEditor& trusted) {
-    const TWikiApiPage* page = pages.FindPageByTitle(title.trimmed());
-    if (page == nullptr) return nullptr;
-    const TRevisionItem* rev = page->GetNewestRevision();
-    if (rev == nullptr || !trusted(rev->user)) return nullptr;
-    return rev;
-}
 
 // One page that holds a text of the article: its title, the text, its date
 // and flag, and its name for the report.
@@ -145,12 +134,12 @@ void takeDownloadedFields(TZvSearchArticle& to, const TZvSearchArticle& from) {
 QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& pages, const TIsTrustedEditor& trusted,
                                    TCorpus& corpus) {
     const QList<TPart> parts = partsOf(a);
-    const TRevisionItem* corrections = trustedNewest(pages, CorrectionsTitle(a), trusted);
+    const TRevisionItem* corrections = TrustedNewestRevision(pages, CorrectionsTitle(a), trusted);
 
     // Every text is checked before anything is converted: the conversion may
     // add index titles, and a broken answer must leave no trace.
     for (const TPart& p : parts) {
-        const TRevisionItem* rev = trustedNewest(pages, p.title, trusted);
+        const TRevisionItem* rev = TrustedNewestRevision(pages, p.title, trusted);
         if (rev == nullptr) continue;
         if (p.required && rev->content.trimmed().isEmpty())
             throw EWikiAnswerError(QStringLiteral("the page \"%1\" came without text").arg(p.title));
@@ -168,7 +157,7 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
     bool sideDataChanged = false;
     for (const TPart& p : parts) {
         a.*p.flag = false;
-        const TRevisionItem* rev = trustedNewest(pages, p.title, trusted);
+        const TRevisionItem* rev = TrustedNewestRevision(pages, p.title, trusted);
         if (rev == nullptr || rev->content.isEmpty()) continue;  // a section without text: nothing fetched
         QString text = rev->content;
         if (!StandartContentProcessing(text, corpus, /*entitiesDecoded=*/true))
@@ -178,7 +167,7 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
             p.required && (a.id_group == 2 || a.id_group == 4) ? cutLetterInfo(text) : std::nullopt;
         const bool letterChanged = letterInfo && letterFieldsDiffer(a, *letterInfo);
         const bool textChanged = text != a.*p.text;
-        const bool dateChanged = !sameTime(rev->timestamp, a.*p.date);
+        const bool dateChanged = !SameRevisionTime(rev->timestamp, a.*p.date);
         if (!textChanged && !dateChanged && !letterChanged) continue;
         a.*p.text = text;
         a.*p.date = rev->timestamp;
@@ -198,7 +187,7 @@ QStringList CheckForUpdatesFromXML(TZvSearchArticle& a, const TWikAPIPages& page
         QStringList bylo;
         QStringList stalo;
         readCorrections(text, bylo, stalo);
-        if (bylo != a.corr_bylo || stalo != a.corr_stalo || !sameTime(corrections->timestamp, a.correctionsdate)) {
+        if (bylo != a.corr_bylo || stalo != a.corr_stalo || !SameRevisionTime(corrections->timestamp, a.correctionsdate)) {
             a.corr_bylo = bylo;
             a.corr_stalo = stalo;
             a.correctionsdate = corrections->timestamp;

@@ -6,16 +6,10 @@
 
 namespace velmar {
 
-namespace {
+bool SameRevisionTime(TDateTime a, TDateTime b) { return qAbs(a - b) < 0.5 / 86400.0; }
 
-// Revisions whose times differ by less than this are the same revision (the
-// stored dates are day fractions).
-constexpr double kSameTime = 0.5 / 86400.0;
-
-bool sameTime(TDateTime a, TDateTime b) { return qAbs(a - b) < kSameTime; }
-
-// The newest revision of a page when it is by a trusted editor, else null.
-const TRevisionItem* trustedNewest(const TWikAPIPages& pages, const QString& title, const TIsTrustedEditor& trusted) {
+const TRevisionItem* TrustedNewestRevision(const TWikAPIPages& pages, const QString& title,
+                                           const TIsTrustedEditor& trusted) {
     const TWikiApiPage* page = pages.FindPageByTitle(title.trimmed());
     if (page == nullptr) return nullptr;
     const TRevisionItem* rev = page->GetNewestRevision();
@@ -23,11 +17,13 @@ const TRevisionItem* trustedNewest(const TWikAPIPages& pages, const QString& tit
     return rev;
 }
 
+namespace {
+
 void checkPage(TZvSearchArticle& a, const QString& title, const TWikAPIPages& pages, bool& flag,
                TDateTime storedDate, const TIsTrustedEditor& trusted) {
-    const TRevisionItem* rev = trustedNewest(pages, title, trusted);
+    const TRevisionItem* rev = TrustedNewestRevision(pages, title, trusted);
     if (rev == nullptr) return;
-    if (!sameTime(rev->timestamp, storedDate) && rev->timestamp > a.maxdate()) {
+    if (!SameRevisionTime(rev->timestamp, storedDate) && rev->timestamp > a.maxdate()) {
         flag = true;
         a.updateversiondate = rev->timestamp;
     }
@@ -66,9 +62,9 @@ void CheckForUpdatesFromPages(TZvSearchArticle& a, const TWikAPIPages& pages, co
     a.articleNeedUpdate = false;
     checkPage(a, ArticlePageTitle(a), pages, a.articleNeedUpdate, a.versiondate, trusted);
 
-    if (const TRevisionItem* rev = trustedNewest(pages, CorrectionsTitle(a), trusted)) {
+    if (const TRevisionItem* rev = TrustedNewestRevision(pages, CorrectionsTitle(a), trusted)) {
         const TDateTime baseline = DateToDateTime(QDate(2007, 5, 12));
-        if (!sameTime(rev->timestamp, a.correctionsdate) && rev->timestamp > baseline) a.articleNeedUpdate = true;
+        if (!SameRevisionTime(rev->timestamp, a.correctionsdate) && rev->timestamp > baseline) a.articleNeedUpdate = true;
     }
     a.SomethingNeedsUpdate = a.articleNeedUpdate;
 

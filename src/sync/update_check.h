@@ -26,6 +26,14 @@ QString ArticlePageTitle(const TZvSearchArticle& a);
 // The corrections template as asked for ("Template:Исправления<book>.<name>").
 QString CorrectionsTitle(const TZvSearchArticle& a);
 
+// Revision dates closer than half a second are the same revision (the wiki
+// gives whole seconds, stored dates are day fractions).
+bool SameRevisionTime(TDateTime a, TDateTime b);
+
+// The newest revision of a page when it is by a trusted editor, else null.
+const TRevisionItem* TrustedNewestRevision(const TWikAPIPages& pages, const QString& title,
+                                           const TIsTrustedEditor& trusted);
+
 // Applies an answer without content to one article: sets articleNeedUpdate,
 // the section flags, SomethingNeedsUpdate and updateversiondate where the
 // newest revision of a page is by a trusted editor, differs from the stored
