@@ -25,6 +25,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QStyle>
@@ -378,6 +380,9 @@ void TBookmarkPanel::buildUi() {
     tvZakl->setContextMenuPolicy(Qt::CustomContextMenu);
     tvZakl->setStyleSheet(QStringLiteral("QTreeView::item:selected { background: rgb(200,200,240); color: black; }"));
     tvZakl->installEventFilter(this);
+    tvZakl->setAcceptDrops(true);
+    tvZakl->viewport()->setAcceptDrops(true);
+    tvZakl->setDropIndicatorShown(true);
     tvZakl->viewport()->installEventFilter(this);
     lay->addWidget(tvZakl, 1);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
@@ -927,9 +932,64 @@ int TBookmarkPanel::CopyResultsToBookmarks(const std::vector<int>& articleIds, c
     return n;
 }
 
+// --- drops from other programs ---
+
+Qt::DropAction TBookmarkPanel::DropEffect(Qt::DropActions allowed, Qt::KeyboardModifiers keys) {
+    const bool shift = keys & Qt::ShiftModifier, ctrl = keys & Qt::ControlModifier;
+    auto only = [allowed](Qt::DropAction a) { return allowed & a ? a : Qt::IgnoreAction; };
+    if (ctrl && shift) return only(Qt::LinkAction);
+    if (ctrl) return only(Qt::CopyAction);
+    if (shift) return only(Qt::MoveAction);
+    for (Qt::DropAction a : {Qt::MoveAction, Qt::CopyAction, Qt::LinkAction})
+        if (allowed & a) return a;
+    return Qt::IgnoreAction;
+}
+
+bool TBookmarkPanel::IsOutsideDrop(const QMimeData* data) {
+    if (!data) return false;
+    for (const char* f : {"text/plain", "text/html", "text/uri-list", "text/x-moz-url"})
+        if (data->hasFormat(QLatin1String(f))) return true;
+    return false;
+}
+
 // --- keys and mouse ---
 
 bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == tvZakl->viewport() && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
+        auto* d = static_cast<QDragMoveEvent*>(e);
+        const Qt::DropAction effect = IsOutsideDrop(d->mimeData())
+                                          ? DropEffect(d->possibleActions(), d->modifiers())
+                                          : Qt::IgnoreAction;
+        if (effect == Qt::IgnoreAction) {
+            d->ignore();
+        } else {
+            d->setDropAction(effect);
+            d->accept();
+        }
+        return true;
+    }
+    if (watched == tvZakl->viewport() && e->type() == QEvent::Drop) {
+        auto* d = static_cast<QDropEvent*>(e);
+        const Qt::DropAction effect = IsOutsideDrop(d->mimeData())
+                                          ? DropEffect(d->possibleActions(), d->modifiers())
+                                          : Qt::IgnoreAction;
+        if (effect == Qt::IgnoreAction) {
+            d->ignore();
+            return true;
+        }
+        // The bookmark is for the open article, in the folder of the node
+        // under the pointer; what was dropped only says "here". The source
+        // is told "copied", so it never deletes what was dragged.
+        const QModelIndex at = tvZakl->indexAt(d->position().toPoint());
+        if (at.isValid())
+            tvZakl->setCurrentIndex(at);
+        else
+            tvZakl->selectionModel()->clear();
+        d->setDropAction(effect == Qt::MoveAction ? Qt::CopyAction : effect);
+        d->accept();
+        AddBookmark(true);
+        return true;
+    }
     if (watched == tvZakl->viewport() && e->type() == QEvent::MouseButtonPress) {
         // A press on empty space leaves no node to act on.
         auto* m = static_cast<QMouseEvent*>(e);

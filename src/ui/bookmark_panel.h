@@ -14,6 +14,7 @@
 
 class QAction;
 class QLineEdit;
+class QMimeData;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -142,6 +143,14 @@ public:
     // The deferred save, now (exit, tests).
     void SaveIfPending();
     void StopDeferredSave();
+
+    // Drops from other programs (text, HTML, links): the effect shown for
+    // the allowed effects and the held keys — none of them: the first of
+    // move, copy, link allowed; Shift move, Ctrl copy, Ctrl+Shift link, each
+    // only when allowed (else none).
+    static Qt::DropAction DropEffect(Qt::DropActions allowed, Qt::KeyboardModifiers keys);
+    // The formats taken from other programs.
+    static bool IsOutsideDrop(const QMimeData* data);
 
     TBookmarkModel* model() const { return m_model; }
     QTreeView* tvZakl;

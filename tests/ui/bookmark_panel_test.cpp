@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QListWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -239,6 +241,63 @@ TEST_F(BookmarkUi, AChangeIsSavedAfterAFewSecondsWithoutExit) {
     EXPECT_TRUE(panel()->acSaveZakl->isEnabled());
     EXPECT_TRUE(test::spinUntil([&] { return readAll(file).contains("сохрани меня"); }, 20000));
     EXPECT_FALSE(panel()->acSaveZakl->isEnabled());
+}
+
+TEST(BookmarkDrop, TheStandardEffectRule) {
+    const Qt::DropActions all = Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+    const struct {
+        Qt::DropActions allowed;
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction effect;
+    } cases[] = {
+        {all, Qt::NoModifier, Qt::MoveAction},
+        {Qt::CopyAction | Qt::LinkAction, Qt::NoModifier, Qt::CopyAction},
+        {Qt::LinkAction, Qt::NoModifier, Qt::LinkAction},
+        {Qt::IgnoreAction, Qt::NoModifier, Qt::IgnoreAction},
+        {all, Qt::ShiftModifier, Qt::MoveAction},
+        {Qt::CopyAction, Qt::ShiftModifier, Qt::IgnoreAction},
+        {all, Qt::ControlModifier, Qt::CopyAction},
+        {Qt::MoveAction, Qt::ControlModifier, Qt::IgnoreAction},
+        {all, Qt::ControlModifier | Qt::ShiftModifier, Qt::LinkAction},
+        {Qt::CopyAction, Qt::ControlModifier | Qt::ShiftModifier, Qt::IgnoreAction},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TBookmarkPanel::DropEffect(c.allowed, c.keys), c.effect) << int(c.allowed) << " " << int(c.keys);
+}
+
+// A link dropped from another program onto a folder bookmarks the open
+// article in that folder, and the source is told "copied".
+TEST_F(BookmarkUi, ADropOfUriListFromOutsideAddsTheOpenArticleToTheFolderUnderThePointer) {
+    TBookmarkNode* folder = addFolder(u"Сюда"_s, nullptr);
+    addFolder(u"Не сюда"_s, nullptr);
+    panel()->Refresh();
+    w.window->resize(1200, 800);
+    w.window->show();
+    w.window->FindAndOpen(ids[1]);
+    QTreeView* tv = panel()->tvZakl;
+    tv->expandAll();
+    const QPoint at = tv->visualRect(panel()->model()->indexOf(folder)).center();
+    ASSERT_FALSE(at.isNull());
+
+    QMimeData data;
+    data.setData(u"text/uri-list"_s, "https://example.org/page\r\n");
+    QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tv->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tv->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    ASSERT_EQ(folder->children.size(), 1u);
+    EXPECT_EQ(folder->children[0]->record->shlokaid, ids[1]);
+
+    // Something the tree does not take is refused.
+    QMimeData other;
+    other.setData(u"application/octet-stream"_s, "x");
+    QDragEnterEvent refused(at, Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tv->viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // A damaged bookmark file: the reader is asked; "no" keeps the file byte for
