@@ -180,9 +180,16 @@ bool TBookmarkModel::setData(const QModelIndex& index, const QVariant& value, in
 Qt::ItemFlags TBookmarkModel::flags(const QModelIndex& index) const {
     const TBookmarkNode* n = nodeOf(index);
     if (!n) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!n->IsRootFolder()) f |= Qt::ItemIsEditable;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    if (!n->IsRootFolder()) f |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     return f;
+}
+
+QMimeData* TBookmarkModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kNodesFormat, QByteArrayLiteral("selection"));
+    return data;
 }
 
 // --- TBookmarkPanel ---
@@ -383,6 +390,8 @@ void TBookmarkPanel::buildUi() {
     tvZakl->setAcceptDrops(true);
     tvZakl->viewport()->setAcceptDrops(true);
     tvZakl->setDropIndicatorShown(true);
+    tvZakl->setDragEnabled(true);
+    tvZakl->setDragDropMode(QAbstractItemView::DragDrop);
     tvZakl->viewport()->installEventFilter(this);
     lay->addWidget(tvZakl, 1);
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
@@ -945,6 +954,15 @@ Qt::DropAction TBookmarkPanel::DropEffect(Qt::DropActions allowed, Qt::KeyboardM
     return Qt::IgnoreAction;
 }
 
+int TBookmarkPanel::DropSelection(TBookmarkNode* target) {
+    const std::vector<TBookmarkNode*> nodes = selectedNodes();
+    if (nodes.empty()) return 0;
+    int moved = 0;
+    ChangeTree([&] { moved = DropNodes(m_session.bookmarks, nodes, target); });
+    if (moved > 0) Q_EMIT bookmarksOfArticleChanged(-1);
+    return moved;
+}
+
 bool TBookmarkPanel::IsOutsideDrop(const QMimeData* data) {
     if (!data) return false;
     for (const char* f : {"text/plain", "text/html", "text/uri-list", "text/x-moz-url"})
@@ -955,6 +973,19 @@ bool TBookmarkPanel::IsOutsideDrop(const QMimeData* data) {
 // --- keys and mouse ---
 
 bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* e) {
+    const bool inner = (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) &&
+                       static_cast<QDropEvent*>(e)->mimeData()->hasFormat(TBookmarkModel::kNodesFormat);
+    if (watched == tvZakl->viewport() && inner) {
+        auto* d = static_cast<QDropEvent*>(e);
+        if (e->type() == QEvent::Drop) {
+            const QModelIndex at = tvZakl->indexAt(d->position().toPoint());
+            DropSelection(m_model->nodeOf(at));
+        }
+        // Told "copied": the view itself never removes rows after a drag.
+        d->setDropAction(Qt::CopyAction);
+        d->accept();
+        return true;
+    }
     if (watched == tvZakl->viewport() && (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove)) {
         auto* d = static_cast<QDragMoveEvent*>(e);
         const Qt::DropAction effect = IsOutsideDrop(d->mimeData())

@@ -59,6 +59,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Drags inside the tree carry only this format: the drop takes the
+    // tree's selection.
+    static inline const QString kNodesFormat = QStringLiteral("application/x-velmar-bookmark-nodes");
+    QStringList mimeTypes() const override { return {kNodesFormat}; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction; }
 
 private:
     const std::vector<velmar::TBookmarkNode*>& shownChildren(const velmar::TBookmarkNode* parent) const;
@@ -151,6 +158,10 @@ public:
     static Qt::DropAction DropEffect(Qt::DropActions allowed, Qt::KeyboardModifiers keys);
     // The formats taken from other programs.
     static bool IsOutsideDrop(const QMimeData* data);
+    // A drag of the tree's own selection dropped onto target (null: the
+    // root folder when used, else the end of the top level): each node that
+    // is not target or above it moves. Returns the number moved.
+    int DropSelection(velmar::TBookmarkNode* target);
 
     TBookmarkModel* model() const { return m_model; }
     QTreeView* tvZakl;

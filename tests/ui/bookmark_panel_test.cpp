@@ -300,6 +300,37 @@ TEST_F(BookmarkUi, ADropOfUriListFromOutsideAddsTheOpenArticleToTheFolderUnderTh
     EXPECT_FALSE(refused.isAccepted());
 }
 
+// Drags inside the tree: the selection moves into a folder, before a
+// bookmark; a folder dropped onto its own descendant stays.
+TEST_F(BookmarkUi, DragsInsideTheTreeMoveTheSelection) {
+    TBookmarkNode* f = addFolder(u"Папка"_s, nullptr);
+    TBookmarkNode* inner = addFolder(u"Внутри"_s, f);
+    TBookmarkNode* loose = addBookmark(u"отдельно"_s, nullptr);
+    panel()->Refresh();
+    w.window->resize(1200, 800);
+    w.window->show();
+    QTreeView* tv = panel()->tvZakl;
+    tv->expandAll();
+    auto dropOn = [&](TBookmarkNode* moved, TBookmarkNode* target) {
+        panel()->SelectNode(moved);
+        tv->selectionModel()->select(panel()->model()->indexOf(moved), QItemSelectionModel::ClearAndSelect);
+        const QPoint at = tv->visualRect(panel()->model()->indexOf(target)).center();
+        std::unique_ptr<QMimeData> data(panel()->model()->mimeData({panel()->model()->indexOf(moved)}));
+        ASSERT_TRUE(data);
+        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &drop);
+        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    };
+    dropOn(loose, inner);
+    EXPECT_EQ(loose->parent, inner);
+    dropOn(f, inner);
+    EXPECT_EQ(f->parent, tree().ZaklRootNode);
+    EXPECT_EQ(inner->parent, f);
+}
+
 // A damaged bookmark file: the reader is asked; "no" keeps the file byte for
 // byte through the deferred save and the exit, "yes" starts a new tree that
 // is written.
