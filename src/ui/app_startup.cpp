@@ -5,11 +5,13 @@
 #include "shell/session_start.h"
 #include "shell/temp_pages.h"
 #include "shell/version_info.h"
+#include "ui/bookmark_panel.h"
 #include "ui/main_window.h"
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,6 +72,7 @@ double processAgeMs() {
 QString ProgramUsage() {
     return QStringLiteral(
         "usage: velmar [--home DIR] [--open ID] [--search TEXT [--morph]] [--next-hit N]\n"
+        "              [--add-bookmark] [--bookmark-filter TEXT]\n"
         "              [--screenshot FILE] [--quit] [--timing] | --help | --version\n"
         "\n"
         "  --home DIR         the program folder (with data/ inside); else $VELMAR_HOME,\n"
@@ -80,6 +83,9 @@ QString ProgramUsage() {
         "  --search TEXT      then run a simple search in the main search panel\n"
         "  --morph            that search matches every form of its words\n"
         "  --next-hit N       then press the next-hit button of the article view N times\n"
+        "  --add-bookmark     then add a bookmark for the open article (as Ctrl+Alt+T)\n"
+        "  --bookmark-filter TEXT\n"
+        "                     then type TEXT into the bookmark panel's filter box\n"
         "  --screenshot FILE  then save a PNG picture of the window\n"
         "  --quit             then close the window the normal way (settings and tabs are saved)\n"
         "  --timing           print the start-up (and search) times in ms to stderr\n"
@@ -156,6 +162,10 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.morph = true;
         } else if (a == QLatin1String("--next-hit")) {
             if (!number(o.nextHits, 0, QStringLiteral("a count"))) return false;
+        } else if (a == QLatin1String("--add-bookmark")) {
+            o.addBookmark = true;
+        } else if (a == QLatin1String("--bookmark-filter")) {
+            if (!value(o.bookmarkFilter)) return false;
         } else if (a == QLatin1String("--webEngineArgs")) {
             break;  // the rest is for the web engine
         } else if (isQtOptionWithValue(a)) {
@@ -263,6 +273,12 @@ private:
                          .arg(m_o.nextHits)
                          .arg(m_w.CurFrame->hitPositionLabel()->text()));
         }
+        if (m_o.addBookmark) {
+            const int before = m_w.session().bookmarks.NodeCount();
+            m_w.bookmarkPanel->acFastAddToZakladki->trigger();
+            printErr(QStringLiteral("bookmarks: %1 -> %2 nodes").arg(before).arg(m_w.session().bookmarks.NodeCount()));
+        }
+        if (!m_o.bookmarkFilter.isEmpty()) m_w.bookmarkPanel->edFilter->setText(m_o.bookmarkFilter);
         // Give the view a moment to draw the page it has just loaded.
         QTimer::singleShot(m_o.screenshot.isEmpty() ? 0 : 700, this, [this] {
             if (!m_o.screenshot.isEmpty()) {

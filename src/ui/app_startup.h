@@ -18,6 +18,8 @@ struct TProgramOptions {
     QString search;      // --search TEXT: a simple search in the main panel
     bool morph = false;  // --morph: that search matches every form of its words
     int nextHits = 0;    // --next-hit N: the next-hit button pressed N times before the screenshot
+    bool addBookmark = false;  // --add-bookmark: a bookmark for the open article (as Ctrl+Alt+T)
+    QString bookmarkFilter;    // --bookmark-filter TEXT: typed into the bookmark panel's filter box
     bool help = false;     // --help (-h)
     bool version = false;  // --version
 };

@@ -11,6 +11,7 @@
 #include "shell/version_info.h"
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
+#include "ui/bookmark_panel.h"
 #include "ui/contents_tree_view.h"
 #include "ui/elided_label.h"
 #include "ui/new_version_dialog.h"
@@ -105,6 +106,10 @@ QWidget* placeholderPanel(const QString& caption, QToolButton*& closeButton, QWi
 TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(parent), m_session(session) {
     setObjectName(QStringLiteral("ZvMainForm"));
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Внимание"), text); };
+    AskQuestion = [this](const QString& text) {
+        return QMessageBox::question(this, QStringLiteral("Вопрос"), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     askOnClose = [this] {
         // A new question each time: its check box starts cleared.
         TfmAskWithThreeAnswers ask(this);
@@ -136,9 +141,10 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     connect(Timer4, &QTimer::timeout, this, &TZvMainForm::OnTimer4);
     Timer6 = new QTimer(this);
     Timer6->setObjectName(QStringLiteral("Timer6"));
-    // The periodic bookmark backup; the bookmark tree it copies comes with
-    // the bookmark panel.
-    connect(Timer6, &QTimer::timeout, this, [] {});
+    // The periodic backup copy of the bookmark tree.
+    connect(Timer6, &QTimer::timeout, this, [this] {
+        if (!m_destroyed) bookmarkPanel->WriteBackup();
+    });
 
     setWindowTitle(MainWindowCaption());
 
@@ -159,6 +165,11 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     } else {
         m_session.savedSearchLoaded = true;
     }
+
+    if (m_session.ErrorOnReadingZakls)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_destroyed) AskAboutFailedBookmarkLoad();
+        });
 
     Timer4->start();
     const int backupInterval = BackupTimerInterval(m_session.params);
@@ -210,8 +221,27 @@ void TZvMainForm::buildPanels() {
     pnZakladki = new QSplitter(Qt::Vertical, pnZaklSrchShloka);
     pnZakladki->setObjectName(QStringLiteral("pnZakladki"));
     pnZakladki->setChildrenCollapsible(false);
-    QWidget* zakl = placeholderPanel(QStringLiteral("Закладки"), imgCloseZakl, pnZakladki);
+    auto* zakl = new QWidget(pnZakladki);
     zakl->setObjectName(QStringLiteral("pnZaklTree"));
+    {
+        auto* lay = new QVBoxLayout(zakl);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(panelHeader(QStringLiteral("Закладки"), imgCloseZakl, zakl));
+        bookmarkPanel = new TBookmarkPanel(m_session, zakl);
+        lay->addWidget(bookmarkPanel, 1);
+    }
+    bookmarkPanel->ShowMessage = [this](const QString& m) {
+        if (ShowMessage) ShowMessage(m);
+    };
+    bookmarkPanel->CurrentArticle = [this](QString& selection) {
+        TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
+        if (!f || !f->ShowsArticle()) return 0;
+        selection = f->mainView().SelectedText();
+        return f->ArtIDSafe();
+    };
+    connect(bookmarkPanel, &TBookmarkPanel::openArticle, this, [this](int id) { FindAndOpen(id); });
+    connect(bookmarkPanel, &TBookmarkPanel::bookmarksOfArticleChanged, this, [this](int id) { ReloadAllPages(id); });
     pnPodborka = placeholderPanel(QStringLiteral("Подборка"), imgClosePodborka, pnZakladki);
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
     pnZakladki->addWidget(zakl);
@@ -411,6 +441,14 @@ void TZvMainForm::buildMenusAndToolbar() {
     tools->addAction(acHistory);
     tools->addAction(acSearchHistory);
     tools->addAction(acFullReindex);
+    QMenu* bookmarks = menuBar()->addMenu(QStringLiteral("Закладки"));
+    bookmarks->addAction(bookmarkPanel->acAddToZakladki);
+    bookmarks->addAction(bookmarkPanel->acFastAddToZakladki);
+    bookmarks->addAction(bookmarkPanel->acSaveZakl);
+    bookmarks->addAction(bookmarkPanel->acSourceStatistics);
+    for (QAction* a : {bookmarkPanel->acAddToZakladki, bookmarkPanel->acFastAddToZakladki,
+                       bookmarkPanel->acSourceStatistics})
+        addAction(a);
     mnSearchWindows = menuBar()->addMenu(QStringLiteral("Окна поиска"));
     searchUi->AttachMenu(mnSearchWindows);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -701,6 +739,7 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
         Q_EMIT framePageLoaded(frame);
     });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
+    connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) { bookmarkPanel->EditBookmarkByUid(uid); });
 }
 
 TShlokaFrame* TZvMainForm::AddNewTab(bool load) {
@@ -891,8 +930,11 @@ void TZvMainForm::ApplyParamsDialog() {
     Timer6->stop();
     if (interval > 0) Timer6->start(interval);
     m_session.layout.savelastNfiles = d.savelastNfilesValue();
-    // The bookmark tree follows the root-folder switch once it exists.
-    p.useZaklRoot = d.chkZaklRoot->isChecked();
+    // The bookmark tree follows the root-folder switch.
+    if (p.useZaklRoot != d.chkZaklRoot->isChecked()) {
+        p.useZaklRoot = d.chkZaklRoot->isChecked();
+        bookmarkPanel->ChangeTree([this, on = p.useZaklRoot] { m_session.bookmarks.SetUseZaklRoot(on); });
+    }
     acShowWikiLinks->setChecked(d.CheckBox7->isChecked());
     acHighlight->setChecked(d.CheckBox8->isChecked());
     p.ShowWikiLinks = acShowWikiLinks->isChecked();
@@ -927,6 +969,19 @@ void TZvMainForm::OnTimer4() {
         m_session.params.shownewvers = !fmNewVersion->dontShowAgain();
     }
     fmAbout->ShowNewVersionLine();
+}
+
+void TZvMainForm::AskAboutFailedBookmarkLoad() {
+    if (!m_session.ErrorOnReadingZakls || !m_session.bookmarkStore || !m_session.bookmarkStore->LoadFailed()) return;
+    QString text = QStringLiteral("При чтении файла закладок zvsearch.xml возникли ошибки.");
+    if (!m_session.bookmarkErrorCopy.isEmpty())
+        text += QStringLiteral(" Копия файла сохранена как %1.").arg(m_session.bookmarkErrorCopy);
+    text += QStringLiteral("\n\nФайл закладок не будет перезаписан, пока его можно восстановить. "
+                           "Начать новое дерево закладок из того, что удалось прочитать? "
+                           "Тогда при сохранении и выходе файл zvsearch.xml будет заменён.");
+    if (!AskQuestion || !AskQuestion(text)) return;
+    m_session.bookmarkStore->StartNewTree();
+    bookmarkPanel->Refresh();
 }
 
 // --- start-up tabs ---
@@ -1001,7 +1056,9 @@ void TZvMainForm::FormDestroy() {
 
     // The bookmark tree and the saved search are written back only when they
     // were loaded (MayWriteBookmarkFile, MayWriteSavedSearch): a store that
-    // failed to load keeps its file. This window holds no bookmark tree yet.
+    // failed to load keeps its file. The exit write below replaces the
+    // deferred save.
+    bookmarkPanel->StopDeferredSave();
     QStringList problems;
     if (MayWriteSavedSearch(m_session)) {
         try {

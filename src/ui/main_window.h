@@ -34,6 +34,7 @@ class TSearchUi;
 class TfrSearchFrame;
 class TIndexTab;
 class TContentsTreeView;
+class TBookmarkPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -75,6 +76,7 @@ public:
     QSplitter* pnZaklSrchShloka;
     QSplitter* pnZakladki;  // "Закладки" over "Подборка"
     QWidget* pnPodborka;
+    TBookmarkPanel* bookmarkPanel;  // the tree inside "Закладки"
     QWidget* pnSrch;
     QWidget* pnArticles;
     QSplitter* Splitter7;  // beside the contents panel
@@ -184,6 +186,11 @@ public:
     std::function<velmar::TExitAnswer()> askOnClose;
     // Messages to the user (a message box unless replaced).
     std::function<void(const QString&)> ShowMessage;
+    // Yes/no questions to the user (a message box unless replaced).
+    std::function<bool(const QString&)> AskQuestion;
+    // After a bookmark file that failed to load: tells the reader and, on
+    // yes, starts a new tree that may be written over the file.
+    void AskAboutFailedBookmarkLoad();
     bool FormCloseQuery();
     void FormDestroy();
     bool destroyed() const { return m_destroyed; }

@@ -9,6 +9,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/link_label.h"
+#include "ui/bookmark_panel.h"
 #include "ui/main_window.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
@@ -197,9 +198,10 @@ void TfrSearchFrame::buildUi() {
     lbCount->setContentsMargins(4, 0, 0, 0);
     bar->addWidget(lbCount);
     root->addLayout(bar);
-    // Collections and bookmarks do not exist yet: the copy commands stay off.
+    // Collections do not exist yet: their copy command stays off.
     btCopyToPodborka->setEnabled(false);
     btCopyToZakl->setEnabled(false);
+    connect(btCopyToZakl, &QToolButton::clicked, this, &TfrSearchFrame::CopyResultsToBookmarks);
     connect(btGrouping, &QToolButton::toggled, this, &TfrSearchFrame::onGroupingToggled);
     connect(btSortByDate, &QToolButton::toggled, this, [this](bool down) {
         if (m_filling) return;
@@ -263,9 +265,15 @@ void TfrSearchFrame::buildUi() {
     acAddToPodborka->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     acAddToPodborka->setEnabled(false);
     acAddToZakl = new QAction(QStringLiteral("Добавить в закладки"), this);
-    acAddToZakl->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    acAddToZakl->setObjectName(QStringLiteral("acAddToZakl"));
+    // Ctrl+T belongs to the window (a new tab); this one works in the
+    // result views, and the menu shows it.
+    acAddToZakl->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    acAddToZakl->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acAddToZakl->setEnabled(false);
+    connect(acAddToZakl, &QAction::triggered, this, &TfrSearchFrame::AddResultToBookmarks);
     for (QWidget* v : {static_cast<QWidget*>(lbResults), static_cast<QWidget*>(tvResults)}) {
+        v->addAction(acAddToZakl);
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& pos) {
             QMenu menu(this);
@@ -501,7 +509,57 @@ void TfrSearchFrame::setViewVisibility() {
     tvResults->setVisible(grouped);
     lbResults->setVisible(!grouped);
     btCopyToPodborka->setEnabled(false);
-    btCopyToZakl->setEnabled(false);
+    const bool any = !resultArticles().empty();
+    btCopyToZakl->setEnabled(any);
+    acAddToZakl->setEnabled(any);
+}
+
+std::vector<int> TfrSearchFrame::resultArticles() const {
+    std::vector<int> ids;
+    if (!m_model->groupedView()) {
+        for (const TSearchListRow& row : m_model->listRows)
+            if (row.result) ids.push_back(row.result->art_id);
+        return ids;
+    }
+    std::function<void(const TSearchTreeNode&)> walk = [&](const TSearchTreeNode& n) {
+        if (n.result) ids.push_back(n.result->art_id);
+        for (const TSearchTreeNode& c : n.children) walk(c);
+    };
+    for (const TSearchTreeNode& top : m_model->tree) walk(top);
+    return ids;
+}
+
+void TfrSearchFrame::CopyResultsToBookmarks() {
+    const std::vector<int> ids = resultArticles();
+    if (ids.empty()) return;
+    QString query = m_model->locdata.InitialSrchString.trimmed();
+    if (query.isEmpty()) query = edSimpleSearch->text().trimmed();
+    m_ui.parentform->bookmarkPanel->CopyResultsToBookmarks(ids, query);
+}
+
+void TfrSearchFrame::AddResultToBookmarks() {
+    TBookmarkPanel* panel = m_ui.parentform->bookmarkPanel;
+    const bool ask = m_ui.session.params.EditNewZakl;
+    if (!m_model->groupedView()) {
+        const int row = lbResults->currentRow();
+        if (row < 0 || row >= m_model->listRows.size() || !m_model->listRows[row].result) return;
+        panel->AddBookmarkFor(m_model->listRows[row].result->art_id, QString(), ask, panel->noddown());
+        return;
+    }
+    QTreeWidgetItem* item = tvResults->currentItem();
+    if (!item) return;
+    if (TZvSearchResult* r = resultOf(item)) {
+        panel->AddBookmarkFor(r->art_id, QString(), ask, panel->noddown());
+        return;
+    }
+    // A group: one bookmark per result under it, named as in the list.
+    std::vector<TArticleRef> refs;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+        if (TZvSearchResult* r = resultOf(it)) refs.push_back({r->art_id, 0, it->text(0)});
+        for (int i = 0; i < it->childCount(); ++i) walk(it->child(i));
+    };
+    walk(item);
+    panel->AddArticles(refs, panel->noddown());
 }
 
 void TfrSearchFrame::showCount() { lbCount->setText(m_model->countLabel); }

@@ -48,6 +48,14 @@ public:
     TShlokaFrame* OpenHTMLView();
     // The image beside the heading: the tab it opened.
     TShlokaFrame* OpenHelpPage();
+    // "Скопировать результаты поиска в закладки": a folder named by the
+    // query with one bookmark per shown result.
+    void CopyResultsToBookmarks();
+    // "Добавить в закладки" (Ctrl+B): the selected result (a group: each of
+    // its results) into the bookmark folder of the panel's node.
+    void AddResultToBookmarks();
+    // The article ids of the shown results, in the order shown.
+    std::vector<int> resultArticles() const;
     // Opens a result's article in the current tab.
     void OpenResult(velmar::TZvSearchResult* r);
 
@@ -87,7 +95,7 @@ public:
     QListWidget* lbResults = nullptr;
     QTreeWidget* tvResults = nullptr;
     QAction* acAddToPodborka = nullptr;  // context menu; collections come later
-    QAction* acAddToZakl = nullptr;      // context menu; bookmarks come later
+    QAction* acAddToZakl = nullptr;      // context menu, Ctrl+B
     QWidget* pnVariants = nullptr;
     QListWidget* lbVariants = nullptr;
     QToolButton* imgCloseVariants = nullptr;

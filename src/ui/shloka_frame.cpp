@@ -1,5 +1,6 @@
 #include "ui/shloka_frame.h"
 
+#include "bookmarks/bookmark_ops.h"
 #include "common/cp1251.h"
 #include "common/ole_date.h"
 #include "common/errors.h"
@@ -715,10 +716,9 @@ void TShlokaFrame::SetOtherSections(int id) {
     ProcessSection(QStringLiteral("CommentsLinks"), a->comments);
     ProcessSection(QStringLiteral("Corrections"), HTMLCorrections(*a));
     ProcessSection(QStringLiteral("IntraLinks"), HTMLIntraLinks(*a, corpus));
-    // Citations and comments come from bookmarks, which this view does not
-    // hold yet.
-    ProcessSection(QStringLiteral("Cites"), QString());
-    ProcessSection(QStringLiteral("Comments"), QString());
+    // Citations and comments kept in the bookmarks of this article.
+    ProcessSection(QStringLiteral("Cites"), BookmarkSectionHtml(m_session.bookmarks, {}, a->id(), false));
+    ProcessSection(QStringLiteral("Comments"), BookmarkSectionHtml(m_session.bookmarks, {}, a->id(), true));
     CheckPanelSizeCorrectness();
 }
 

@@ -50,6 +50,10 @@ public:
         StartSession(*session, o);
         window = std::make_unique<ui::TZvMainForm>(*session);
         window->ShowMessage = [this](const QString& m) { messages << m; };
+        window->AskQuestion = [this](const QString& q) {
+            questions << q;
+            return answerYes;
+        };
         window->resize(1500, 900);
     }
 
@@ -74,6 +78,8 @@ public:
     std::unique_ptr<TSession> session;
     std::unique_ptr<ui::TZvMainForm> window;
     QStringList messages;
+    QStringList questions;   // the window's yes/no questions
+    bool answerYes = false;  // their answer
 };
 
 }  // namespace velmar::test
