@@ -848,25 +848,23 @@ void TBookmarkPanel::ExportXml(bool wholeTree) {
     }
 }
 
-void TBookmarkPanel::ExportFirefox() {
-    const QString path = fileName(QStringLiteral("Сохранить в формате Mozilla Firefox"), kFirefoxFilter, QString(), true);
+void TBookmarkPanel::ExportBranch(const QString& caption, const QString& filter,
+                                  QByteArray (*make)(const TBookmarkTree&, const TBookmarkNode*,
+                                                     const TZvParameters&, const TArticleLookup&)) {
+    const QString path = fileName(caption, filter, QString(), true);
     if (path.isEmpty()) return;
     try {
-        writeWholeFile(path, Tree2FireFox(m_session.bookmarks, noddown(), m_session.params, m_session.articleLookup));
+        writeWholeFile(path, make(m_session.bookmarks, noddown(), m_session.params, m_session.articleLookup));
     } catch (const EVelmarError& e) {
         tell(e.message());
     }
 }
 
-void TBookmarkPanel::ExportXbel() {
-    const QString path = fileName(QStringLiteral("Сохранить в формате XBEL"), kXbelFilter, QString(), true);
-    if (path.isEmpty()) return;
-    try {
-        writeWholeFile(path, Tree2Xbel(m_session.bookmarks, noddown(), m_session.params, m_session.articleLookup));
-    } catch (const EVelmarError& e) {
-        tell(e.message());
-    }
+void TBookmarkPanel::ExportFirefox() {
+    ExportBranch(QStringLiteral("Сохранить в формате Mozilla Firefox"), kFirefoxFilter, Tree2FireFox);
 }
+
+void TBookmarkPanel::ExportXbel() { ExportBranch(QStringLiteral("Сохранить в формате XBEL"), kXbelFilter, Tree2Xbel); }
 
 void TBookmarkPanel::ImportXbel() {
     const QString path = fileName(QStringLiteral("Загрузить из файла XBEL"), kXbelFilter, QString(), false);

@@ -215,6 +215,10 @@ private:
     bool saveFile(bool quiet);
     QString fileName(const QString& caption, const QString& filter, const QString& dir, bool save);
     void tell(const QString& text);
+    // Asks for a file and writes the current branch into it, made by make.
+    void ExportBranch(const QString& caption, const QString& filter,
+                      QByteArray (*make)(const velmar::TBookmarkTree&, const velmar::TBookmarkNode*,
+                                         const velmar::TZvParameters&, const velmar::TArticleLookup&));
 
     velmar::TSession& m_session;
     TBookmarkModel* m_model;
