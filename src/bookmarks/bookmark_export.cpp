@@ -120,13 +120,7 @@ void xbelNode(QXmlStreamWriter& w, const TBookmarkNode& n, const TZvParameters& 
     w.writeStartElement(QStringLiteral("info"));
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeAttribute(QStringLiteral("owner"), kOwner);
-    w.writeAttribute(QStringLiteral("shlokaid"), QString::number(r.shlokaid));
-    w.writeAttribute(QStringLiteral("idbook"), QString::number(r.idbook));
-    w.writeAttribute(QStringLiteral("idorder"), QString::number(r.idorder));
-    w.writeAttribute(QStringLiteral("prior"), QString::number(r.prior));
-    w.writeAttribute(QStringLiteral("canexport"), QString::number(r.canexport));
-    w.writeAttribute(QStringLiteral("created"), XmlSafeText(CreatedText(r)));
-    w.writeAttribute(QStringLiteral("isimport"), r.isimport ? QStringLiteral("True") : QStringLiteral("False"));
+    WriteRecordAttributes(w, r);
     w.writeAttribute(QStringLiteral("wikiartname"), XmlSafeText(r.FWikiArtName));
     if (!r.IsFolder()) w.writeTextElement(QStringLiteral("comment"), lf(r.comment));
     if (r.IsFolder()) w.writeTextElement(QStringLiteral("cite"), lf(r.cite));

@@ -81,6 +81,16 @@ const QString kCreatedFormat = QStringLiteral("dd.MM.yyyy");
 
 }  // namespace
 
+void WriteRecordAttributes(QXmlStreamWriter& w, const TBookmarkItem& r) {
+    w.writeAttribute(QStringLiteral("shlokaid"), QString::number(r.shlokaid));
+    w.writeAttribute(QStringLiteral("idbook"), QString::number(r.idbook));
+    w.writeAttribute(QStringLiteral("idorder"), QString::number(r.idorder));
+    w.writeAttribute(QStringLiteral("prior"), QString::number(r.prior));
+    w.writeAttribute(QStringLiteral("canexport"), QString::number(r.canexport));
+    w.writeAttribute(QStringLiteral("created"), XmlSafeText(CreatedText(r)));
+    w.writeAttribute(QStringLiteral("isimport"), r.isimport ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
 QString CreatedText(const TBookmarkItem& r) {
     if (r.createdate == 0 && !r.createdText.isEmpty()) return r.createdText;
     return DateTimeToStr(r.createdate, /*alwaysTime=*/true);
@@ -297,13 +307,7 @@ void writeItem(QXmlStreamWriter& w, const Node& node, const TArticleLookup& arti
         TBookmarkItem& r = *n.record;
         w.writeStartElement(QStringLiteral("item"));
         w.writeAttribute(QStringLiteral("name"), XmlSafeText(ChangeCodeSymbols(r.name)));
-        w.writeAttribute(QStringLiteral("shlokaid"), QString::number(r.shlokaid));
-        w.writeAttribute(QStringLiteral("idbook"), QString::number(r.idbook));
-        w.writeAttribute(QStringLiteral("idorder"), QString::number(r.idorder));
-        w.writeAttribute(QStringLiteral("prior"), QString::number(r.prior));
-        w.writeAttribute(QStringLiteral("canexport"), QString::number(r.canexport));
-        w.writeAttribute(QStringLiteral("created"), XmlSafeText(CreatedText(r)));
-        w.writeAttribute(QStringLiteral("isimport"), r.isimport ? QStringLiteral("True") : QStringLiteral("False"));
+        WriteRecordAttributes(w, r);
         w.writeAttribute(QStringLiteral("wikiartname"), XmlSafeText(GetWikiArtName(r, articles)));
         w.writeTextElement(QStringLiteral("comment"), XmlSafeText(toLf(r.comment)));
         w.writeTextElement(QStringLiteral("thecite"), XmlSafeText(toLf(r.cite)));

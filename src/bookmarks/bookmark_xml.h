@@ -6,6 +6,7 @@
 #include "common/ole_date.h"
 
 #include <QByteArray>
+#include <QXmlStreamWriter>
 #include <QString>
 
 namespace velmar {
@@ -61,6 +62,10 @@ QString ToCrLf(const QString& s);
 // form or date-only. A text that is neither gives 0 and is kept in
 // createdText, to be written back as it was.
 QString CreatedText(const TBookmarkItem& r);
+
+// The record's attributes after its name, in the file's order: shlokaid,
+// idbook, idorder, prior, canexport, created, isimport.
+void WriteRecordAttributes(QXmlStreamWriter& w, const TBookmarkItem& r);
 void SetCreatedFromText(TBookmarkItem& r, const QString& text);
 
 }  // namespace velmar

@@ -631,45 +631,43 @@ bool TTermIndex::Prepare(const TCorpus& corpus, TArticleSet& changed) {
 
 // --- queries ---
 
-std::vector<quint32> TTermIndex::postings(size_t t) const {
-    std::vector<quint32> out;
-    const quint8* p = m_post.data() + m_postStart[t];
-    const quint8* end = m_post.data() + m_postStart[t + 1];
-    quint32 value = 0;
-    while (p < end) {
-        quint32 gap = 0;
-        int shift = 0;
-        quint8 byte;
-        do {
-            byte = *p++;
-            gap |= quint32(byte & 0x7F) << shift;
-            shift += 7;
-        } while ((byte & 0x80) && p < end);
-        value += gap;
-        out.push_back(value);
-    }
-    return out;
-}
+namespace {
 
-void TTermIndex::addPostings(size_t t, TArticleSet& set) const {
-    const quint8* p = m_post.data() + m_postStart[t];
-    const quint8* end = m_post.data() + m_postStart[t + 1];
+// Calls f with every article place of a posting list: gaps as base-128
+// varints, the one-byte gap (the common case) read without the loop.
+template <class F>
+void decodePostings(const quint8* p, const quint8* end, F&& f) {
     quint32 value = 0;
     while (p < end) {
         quint32 gap = *p++;
         if (gap & 0x80) {
             gap &= 0x7F;
             int shift = 7;
-            quint8 byte;
-            do {
+            quint8 byte = 0x80;
+            while ((byte & 0x80) && p < end) {
                 byte = *p++;
                 gap |= quint32(byte & 0x7F) << shift;
                 shift += 7;
-            } while ((byte & 0x80) && p < end);
+            }
         }
         value += gap;
-        set.add(value);  // places beyond the corpus are ignored
+        f(value);
     }
+}
+
+}  // namespace
+
+std::vector<quint32> TTermIndex::postings(size_t t) const {
+    std::vector<quint32> out;
+    decodePostings(m_post.data() + m_postStart[t], m_post.data() + m_postStart[t + 1],
+                   [&](quint32 place) { out.push_back(place); });
+    return out;
+}
+
+void TTermIndex::addPostings(size_t t, TArticleSet& set) const {
+    // Places beyond the corpus are ignored by the set.
+    decodePostings(m_post.data() + m_postStart[t], m_post.data() + m_postStart[t + 1],
+                   [&](quint32 place) { set.add(place); });
 }
 
 template <class F>
