@@ -15,7 +15,7 @@ packages=(
   # The Debian package (scripts/package.sh): the icon's PNGs from its SVG,
   # the dependencies of the binaries, and the checks of the desktop entry
   # and of the package.
-  librsvg2-bin dpkg-dev desktop-file-utils lintian
+  librsvg2-bin dpkg-dev desktop-file-utils lintian file
   # The encyclopedia connection: libcurl, and a MediaWiki with PHP that the
   # network tests start on loopback (tests/wiki/wiki.sh); curl waits for it.
   libcurl4-openssl-dev curl
