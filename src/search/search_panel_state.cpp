@@ -35,6 +35,10 @@ void TAdvancedSearchState::setBookChecked(int row, bool on) {
         m_checked.remove(bookIdAt(row));
 }
 
+void TAdvancedSearchState::CheckBooksOtherThan(const QSet<qint32>& used) {
+    for (int row = 0; row < bookCount(); ++row) setBookChecked(row, !used.contains(bookIdAt(row)));
+}
+
 QList<qint32> TAdvancedSearchState::checkedBookIds() const {
     QList<qint32> ids;
     for (qint32 id : m_corpus.combo2idbook)

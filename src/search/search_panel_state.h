@@ -32,6 +32,9 @@ public:
     qint32 bookIdAt(int row) const;
     bool bookChecked(int row) const { return m_checked.contains(bookIdAt(row)); }
     void setBookChecked(int row, bool on);
+    // " Поиск статей по остальным источникам": every book outside used
+    // checked, every book in it unchecked.
+    void CheckBooksOtherThan(const QSet<qint32>& used);
     // The ids of the checked rows, in catalogue order.
     QList<qint32> checkedBookIds() const;
 

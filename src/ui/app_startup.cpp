@@ -24,7 +24,9 @@
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -88,7 +90,7 @@ QString ProgramUsage() {
         "                     then type TEXT into the bookmark panel's filter box\n"
         "  --screenshot FILE  then save a PNG picture of the window\n"
         "  --quit             then close the window the normal way (settings and tabs are saved)\n"
-        "  --timing           print the start-up (and search) times in ms to stderr\n"
+        "  --timing           print the start-up, search and bookmark-panel times in ms to stderr\n"
         "  --help, -h         print this text and exit\n"
         "  --version          print the program's name, version and release date and exit\n"
         "\n"
@@ -279,6 +281,7 @@ private:
             printErr(QStringLiteral("bookmarks: %1 -> %2 nodes").arg(before).arg(m_w.session().bookmarks.NodeCount()));
         }
         if (!m_o.bookmarkFilter.isEmpty()) m_w.bookmarkPanel->edFilter->setText(m_o.bookmarkFilter);
+        if (m_o.timing) timeBookmarkPanel();
         // Give the view a moment to draw the page it has just loaded.
         QTimer::singleShot(m_o.screenshot.isEmpty() ? 0 : 700, this, [this] {
             if (!m_o.screenshot.isEmpty()) {
@@ -290,6 +293,35 @@ private:
             }
             if (m_o.quit) m_w.close();
         });
+    }
+
+    // The bookmark panel showing the whole tree again (the model rebuilt and
+    // the visible rows drawn), then with every folder expanded; medians of
+    // five runs.
+    void timeBookmarkPanel() {
+        TBookmarkPanel* panel = m_w.bookmarkPanel;
+        QTreeView* tv = panel->tvZakl;
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::vector<double> shown, expanded;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            panel->ChangeTree([] {});
+            tv->viewport()->repaint();
+            shown.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            tv->expandAll();
+            tv->viewport()->repaint();
+            expanded.push_back(double(t.nsecsElapsed()) / 1e6);
+            tv->collapseAll();
+        }
+        printErr(QStringLiteral("bookmark panel: %1 nodes shown in %2 ms, all folders expanded in %3 ms (medians of 5)")
+                     .arg(m_w.session().bookmarks.NodeCount())
+                     .arg(median(shown), 0, 'f', 1)
+                     .arg(median(expanded), 0, 'f', 1));
     }
 
     enum class Stage { FirstPage, Opened, Searched, Done };

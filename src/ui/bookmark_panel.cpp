@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
 #include <QTimer>
@@ -864,6 +865,24 @@ void TBookmarkPanel::ExportFirefox() {
     ExportBranch(QStringLiteral("Сохранить в формате Mozilla Firefox"), kFirefoxFilter, Tree2FireFox);
 }
 
+void TBookmarkPanel::CopyContents(const TContentsNode* node) {
+    try {
+        CopyContentsBranch(m_session.soder, node, ClipboardFile(m_session.folders.program), m_session.articleLookup);
+    } catch (const EVelmarError& e) {
+        tell(e.message());
+    }
+}
+
+void TBookmarkPanel::ExportContentsFirefox(const TContentsNode* node) {
+    const QString path = fileName(QStringLiteral("Сохранить в формате Mozilla Firefox"), kFirefoxFilter, QString(), true);
+    if (path.isEmpty()) return;
+    try {
+        writeWholeFile(path, ContentsTree2FireFox(m_session.soder, node, m_session.params, m_session.articleLookup));
+    } catch (const EVelmarError& e) {
+        tell(e.message());
+    }
+}
+
 void TBookmarkPanel::ExportXbel() { ExportBranch(QStringLiteral("Сохранить в формате XBEL"), kXbelFilter, Tree2Xbel); }
 
 void TBookmarkPanel::ImportXbel() {
@@ -908,21 +927,39 @@ void TBookmarkPanel::LoadFromFile(bool fromBackup) {
 // --- statistics ---
 
 void TBookmarkPanel::ShowSourceStatistics() {
+    if (QDialog* d = SourceStatisticsDialog()) {
+        d->exec();
+        delete d;
+    }
+}
+
+QDialog* TBookmarkPanel::SourceStatisticsDialog() {
     TBookmarkNode* n = noddown();
-    if (n && !n->IsFolder()) return;
+    if (n && !n->IsFolder()) return nullptr;
     const std::vector<TSourceCount> lines = SourceStatistics(m_session.bookmarks, n, m_session.articleLookup);
-    QDialog d(this);
-    d.setObjectName(QStringLiteral("fmSourceStatistics"));
-    d.setWindowTitle(QStringLiteral("Статистика по источникам"));
-    auto* lay = new QVBoxLayout(&d);
-    auto* list = new QListWidget(&d);
-    for (const TSourceCount& c : lines) list->addItem(c.line);
+    auto* d = new QDialog(this);
+    d->setObjectName(QStringLiteral("fmSourceStatistics"));
+    d->setWindowTitle(QStringLiteral("Статистика по источникам"));
+    auto* lay = new QVBoxLayout(d);
+    auto* list = new QListWidget(d);
+    QSet<qint32> used;
+    for (const TSourceCount& c : lines) {
+        list->addItem(c.line);
+        used.insert(c.idbook);
+    }
     lay->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, d);
+    QPushButton* search = buttons->addButton(QStringLiteral(" Поиск статей по остальным источникам"),
+                                             QDialogButtonBox::ActionRole);
+    search->setObjectName(QStringLiteral("btSearchOtherSources"));
+    connect(search, &QPushButton::clicked, d, [this, d, used] {
+        d->accept();
+        if (SearchOtherSources) SearchOtherSources(used);
+    });
+    connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
     lay->addWidget(buttons);
-    d.resize(420, 360);
-    d.exec();
+    d->resize(420, 360);
+    return d;
 }
 
 // --- search results ---
@@ -961,6 +998,74 @@ int TBookmarkPanel::DropSelection(TBookmarkNode* target) {
     return moved;
 }
 
+bool TBookmarkPanel::IsInnerDrag(const QMimeData* data) {
+    return data && (data->hasFormat(TBookmarkModel::kNodesFormat) || data->hasFormat(kResultsDragFormat) ||
+                    data->hasFormat(kContentsDragFormat));
+}
+
+bool TBookmarkPanel::DropInner(const QMimeData* data, TBookmarkNode* target) {
+    if (!data) return false;
+    if (data->hasFormat(kResultsDragFormat)) {
+        if (const std::optional<TResultDrag> drag = DecodeResultDrag(data->data(kResultsDragFormat)))
+            DropResults(*drag, target);
+        return true;
+    }
+    if (data->hasFormat(kContentsDragFormat)) {
+        if (const TContentsNode* n = DecodeContentsDrag(m_session.soder, data->data(kContentsDragFormat)))
+            DropContentsNode(n, target);
+        return true;
+    }
+    if (data->hasFormat(TBookmarkModel::kNodesFormat)) {
+        DropSelection(target);
+        return true;
+    }
+    return false;
+}
+
+int TBookmarkPanel::DropResults(const TResultDrag& drag, TBookmarkNode* target) {
+    if (!drag.fromTree) {
+        std::vector<TArticleRef> refs;
+        for (const TResultGroup& g : drag.groups) refs.insert(refs.end(), g.results.begin(), g.results.end());
+        const int before = m_session.bookmarks.NodeCount();
+        AddArticles(refs, target);
+        return m_session.bookmarks.NodeCount() - before;
+    }
+    const int made = DropResultTree(m_session.bookmarks, m_session.articleLookup, target, drag.groups);
+    if (made == 0) return 0;
+    Refresh();
+    if (target) tvZakl->expand(m_model->indexOf(target));
+    BackupAfterAddition();
+    Q_EMIT bookmarksOfArticleChanged(-1);
+    return made;
+}
+
+bool TBookmarkPanel::DropContentsNode(const TContentsNode* node, TBookmarkNode* target) {
+    if (!node) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString clipboard = ClipboardFile(m_session.folders.program);
+    TPasteResult r = TPasteResult::Empty;
+    QString failure;
+    try {
+        CopyContentsBranch(m_session.soder, node, clipboard, m_session.articleLookup);
+        ChangeTree([&] { r = PasteBranch(m_session.bookmarks, target, clipboard, m_session.articleLookup); });
+    } catch (const EVelmarError& e) {
+        failure = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        tell(failure);
+        return false;
+    }
+    if (r != TPasteResult::Pasted) return false;
+    m_session.bookmarks.Changed();
+    updateSaveAction();
+    scheduleSave();
+    if (target) tvZakl->expand(m_model->indexOf(target));
+    BackupAfterAddition();
+    Q_EMIT bookmarksOfArticleChanged(-1);
+    return true;
+}
+
 bool TBookmarkPanel::IsOutsideDrop(const QMimeData* data) {
     if (!data) return false;
     for (const char* f : {"text/plain", "text/html", "text/uri-list", "text/x-moz-url"})
@@ -972,12 +1077,12 @@ bool TBookmarkPanel::IsOutsideDrop(const QMimeData* data) {
 
 bool TBookmarkPanel::eventFilter(QObject* watched, QEvent* e) {
     const bool inner = (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove || e->type() == QEvent::Drop) &&
-                       static_cast<QDropEvent*>(e)->mimeData()->hasFormat(TBookmarkModel::kNodesFormat);
+                       IsInnerDrag(static_cast<QDropEvent*>(e)->mimeData());
     if (watched == tvZakl->viewport() && inner) {
         auto* d = static_cast<QDropEvent*>(e);
         if (e->type() == QEvent::Drop) {
             const QModelIndex at = tvZakl->indexAt(d->position().toPoint());
-            DropSelection(m_model->nodeOf(at));
+            DropInner(d->mimeData(), m_model->nodeOf(at));
         }
         // Told "copied": the view itself never removes rows after a drag.
         d->setDropAction(Qt::CopyAction);

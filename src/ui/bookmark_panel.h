@@ -2,6 +2,7 @@
 
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/deferred_save.h"
+#include "bookmarks/drag_formats.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QLineEdit;
 class QMimeData;
 class QMenu;
@@ -96,6 +98,9 @@ public:
     std::function<bool(TfmEditBookmark&)> ExecEditor;
     // A file name from a dialog; empty when cancelled.
     std::function<QString(const QString& caption, const QString& filter, const QString& dir, bool save)> AskFileName;
+    // The statistics window's " Поиск статей по остальным источникам": the
+    // extended search over every book without bookmarks in the branch.
+    std::function<void(const QSet<qint32>& booksWithBookmarks)> SearchOtherSources;
     // The article of the current tab (id < 1: none) and its selected text.
     std::function<int(QString& selection)> CurrentArticle;
 
@@ -133,10 +138,16 @@ public:
     bool SaveBookmarks();
     void ExportXml(bool wholeTree);
     void ExportFirefox();
+    // The contents tree's "Копировать" and browser export of a branch (null:
+    // the whole tree).
+    void CopyContents(const velmar::TContentsNode* node);
+    void ExportContentsFirefox(const velmar::TContentsNode* node);
     void ExportXbel();
     void ImportXbel();
     void LoadFromFile(bool fromBackup);
     void ShowSourceStatistics();
+    // The statistics window as the reader sees it (tests look into it).
+    QDialog* SourceStatisticsDialog();
     // "Скопировать результаты поиска в закладки": a folder (asked for, the
     // query as proposed name) with one bookmark per article. Returns the
     // number added; 0 when the folder was not made.
@@ -162,6 +173,15 @@ public:
     // root folder when used, else the end of the top level): each node that
     // is not target or above it moves. Returns the number moved.
     int DropSelection(velmar::TBookmarkNode* target);
+    // Results dragged from a search panel, dropped onto target. Returns the
+    // number of nodes made.
+    int DropResults(const velmar::TResultDrag& drag, velmar::TBookmarkNode* target);
+    // A contents-tree branch dropped onto target: copied there as a paste.
+    bool DropContentsNode(const velmar::TContentsNode* node, velmar::TBookmarkNode* target);
+    // The drop of the program's own drags (tree nodes, results, contents);
+    // false when data holds none of them.
+    bool DropInner(const QMimeData* data, velmar::TBookmarkNode* target);
+    static bool IsInnerDrag(const QMimeData* data);
 
     TBookmarkModel* model() const { return m_model; }
     QTreeView* tvZakl;

@@ -1,8 +1,14 @@
 #include "ui/contents_tree_view.h"
 
 #include "bookmarks/contents_tree.h"
+#include "bookmarks/drag_formats.h"
+#include "ui/drag_start.h"
 
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -13,12 +19,16 @@ namespace {
 constexpr int kArticleRole = Qt::UserRole + 1;
 }
 
-TContentsTreeView::TContentsTreeView(const TContentsTree& tree, QWidget* parent) : QTreeWidget(parent) {
+TContentsTreeView::TContentsTreeView(const TContentsTree& tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree) {
     setObjectName(QStringLiteral("tvSoder"));
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
     for (const auto& root : tree.roots) addNode(*root, nullptr);
+    pmSoder = new QMenu(this);
+    pmSoder->addAction(QStringLiteral("Копировать"), this, [this] { Q_EMIT copyBranch(noddown2()); });
+    pmSoder->addAction(QStringLiteral("Сохранить в формате Mozilla Firefox"), this,
+                       [this] { Q_EMIT exportFirefox(noddown2()); });
 }
 
 void TContentsTreeView::addNode(const TContentsNode& node, QTreeWidgetItem* parent) {
@@ -30,6 +40,8 @@ void TContentsTreeView::addNode(const TContentsNode& node, QTreeWidgetItem* pare
     item->setIcon(0, style()->standardIcon(r.IsFolder() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
     // The first node of an article wins, as its index entry does.
     if (r.shlokaid > 0 && !m_byArticle.contains(r.shlokaid)) m_byArticle.insert(r.shlokaid, item);
+    m_nodes.insert(item, &node);
+    m_items.insert(&node, item);
     for (const auto& child : node.children) addNode(*child, item);
 }
 
@@ -50,8 +62,30 @@ void TContentsTreeView::openItem(QTreeWidgetItem* item) {
 }
 
 void TContentsTreeView::mousePressEvent(QMouseEvent* e) {
-    m_pressed = itemAt(e->position().toPoint());
+    m_pressAt = e->position().toPoint();
+    m_pressed = itemAt(m_pressAt);
+    m_leftDown = e->button() == Qt::LeftButton;
     QTreeWidget::mousePressEvent(e);
+}
+
+void TContentsTreeView::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_leftDown || !(e->buttons() & Qt::LeftButton) || !m_pressed ||
+        !PastDragDistance(m_pressAt, e->position().toPoint())) {
+        QTreeWidget::mouseMoveEvent(e);
+        return;
+    }
+    m_leftDown = false;
+    auto* data = new QMimeData;
+    data->setData(kContentsDragFormat, EncodeContentsDrag(m_tree, noddown2()));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+void TContentsTreeView::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu acts on the node under the pointer, as a press there would.
+    m_pressed = itemAt(e->pos());
+    pmSoder->popup(e->globalPos());
 }
 
 void TContentsTreeView::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -234,6 +234,12 @@ void TZvMainForm::buildPanels() {
     bookmarkPanel->ShowMessage = [this](const QString& m) {
         if (ShowMessage) ShowMessage(m);
     };
+    bookmarkPanel->SearchOtherSources = [this](const QSet<qint32>& used) {
+        searchUi->advancedState.CheckBooksOtherThan(used);
+        frSearch->AdvancedSearch();
+    };
+    connect(tvSoder, &TContentsTreeView::copyBranch, bookmarkPanel, &TBookmarkPanel::CopyContents);
+    connect(tvSoder, &TContentsTreeView::exportFirefox, bookmarkPanel, &TBookmarkPanel::ExportContentsFirefox);
     bookmarkPanel->CurrentArticle = [this](QString& selection) {
         TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
         if (!f || !f->ShowsArticle()) return 0;

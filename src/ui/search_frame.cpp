@@ -6,6 +6,7 @@
 #include "search/search_panel_excerpts.h"
 #include "shell/session.h"
 #include "ui/advanced_search_dialog.h"
+#include "ui/drag_start.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/link_label.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -311,6 +315,8 @@ void TfrSearchFrame::buildUi() {
 }
 
 bool TfrSearchFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (lbResults && watched == lbResults->viewport() && startResultDrag(lbResults, e)) return true;
+    if (tvResults && watched == tvResults->viewport() && startResultDrag(tvResults, e)) return true;
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lbResults), static_cast<QAbstractItemView*>(tvResults),
                                  static_cast<QAbstractItemView*>(lbVariants)})
         if (v && watched == v->viewport() && showCutRowName(v, e)) return true;
@@ -553,13 +559,61 @@ void TfrSearchFrame::AddResultToBookmarks() {
         return;
     }
     // A group: one bookmark per result under it, named as in the list.
+    panel->AddArticles(resultsUnder(item), panel->noddown());
+}
+
+std::vector<TArticleRef> TfrSearchFrame::resultsUnder(QTreeWidgetItem* item) const {
     std::vector<TArticleRef> refs;
     std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
-        if (TZvSearchResult* r = resultOf(it)) refs.push_back({r->art_id, 0, it->text(0)});
+        if (TZvSearchResult* r = resultOf(it)) refs.push_back({r->art_id, r->book_id, it->text(0)});
         for (int i = 0; i < it->childCount(); ++i) walk(it->child(i));
     };
-    walk(item);
-    panel->AddArticles(refs, panel->noddown());
+    if (item) walk(item);
+    return refs;
+}
+
+TResultDrag TfrSearchFrame::ResultDrag(bool fromTree) const {
+    TResultDrag drag;
+    drag.fromTree = fromTree;
+    if (!fromTree) {
+        const int row = lbResults->currentRow();
+        if (row < 0 || row >= m_model->listRows.size() || !m_model->listRows[row].result) return drag;
+        const TZvSearchResult* r = m_model->listRows[row].result;
+        drag.groups.push_back({QString(), {{r->art_id, r->book_id, m_model->listRows[row].caption}}});
+        return drag;
+    }
+    QList<QTreeWidgetItem*> items = tvResults->selectedItems();
+    if (items.isEmpty() && tvResults->currentItem()) items << tvResults->currentItem();
+    for (QTreeWidgetItem* item : items) {
+        // A group becomes a folder named by its caption; a result stays one.
+        const QString caption = resultOf(item) ? QString() : item->text(0);
+        drag.groups.push_back({caption, resultsUnder(item)});
+    }
+    return drag;
+}
+
+bool TfrSearchFrame::startResultDrag(QAbstractItemView* view, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        m_pressedView = m->button() == Qt::LeftButton ? view : nullptr;
+        m_pressAt = m->position().toPoint();
+        return false;
+    }
+    if (e->type() != QEvent::MouseMove || m_pressedView != view) return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    const bool fromTree = view == tvResults;
+    if (!(m->buttons() & Qt::LeftButton) || (!fromTree && !(m->modifiers() & Qt::AltModifier))) return false;
+    const QPoint p = m->position().toPoint();
+    if (!PastDragDistance(m_pressAt, p)) return false;
+    m_pressedView = nullptr;
+    const TResultDrag drag = ResultDrag(fromTree);
+    if (drag.groups.empty()) return false;
+    auto* data = new QMimeData;
+    data->setData(kResultsDragFormat, EncodeResultDrag(drag));
+    auto* qdrag = new QDrag(view);
+    qdrag->setMimeData(data);
+    qdrag->exec(Qt::CopyAction);
+    return true;
 }
 
 void TfrSearchFrame::showCount() { lbCount->setText(m_model->countLabel); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookmarks/drag_formats.h"
+
 #include "search/search_panel_model.h"
 
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QLineEdit;
@@ -100,6 +103,10 @@ public:
     QListWidget* lbVariants = nullptr;
     QToolButton* imgCloseVariants = nullptr;
 
+    // What a drag of the selected results carries: from the list its
+    // selected row, from the tree each selected result or group.
+    velmar::TResultDrag ResultDrag(bool fromTree) const;
+
     // Messages to the user (a message box unless replaced).
     std::function<void(const QString&)> ShowMessage;
 
@@ -129,6 +136,13 @@ private:
     void removeTreeItem(QTreeWidgetItem* item);
     void removeListRow(int row);
     velmar::TZvSearchResult* resultOf(QTreeWidgetItem* item) const;
+    // The results under item (itself when it is one), named as in the tree.
+    std::vector<velmar::TArticleRef> resultsUnder(QTreeWidgetItem* item) const;
+    // Drags start after the button moved a few pixels from where it went
+    // down: in the tree with the left button, in the list with Alt held too.
+    bool startResultDrag(QAbstractItemView* view, QEvent* e);
+    QPoint m_pressAt;
+    QAbstractItemView* m_pressedView = nullptr;
 
     TSearchUi& m_ui;
     bool m_inSearchWindow;

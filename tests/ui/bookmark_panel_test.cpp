@@ -4,12 +4,16 @@
 
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_xml.h"
+#include "bookmarks/contents_tree.h"
+#include "bookmarks/drag_formats.h"
 #include "corpus/article.h"
 #include "corpus/corpus.h"
 #include "search/reindex.h"
+#include "ui/advanced_search_dialog.h"
 #include "ui/bookmark_panel.h"
 #include "ui/edit_bookmark_dialog.h"
 #include "ui/search_frame.h"
+#include "ui/search_window.h"
 #include "ui/ui_test_support.h"
 #include "ui/window_fixture.h"
 
@@ -22,6 +26,8 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -329,6 +335,94 @@ TEST_F(BookmarkUi, DragsInsideTheTreeMoveTheSelection) {
     dropOn(f, inner);
     EXPECT_EQ(f->parent, tree().ZaklRootNode);
     EXPECT_EQ(inner->parent, f);
+}
+
+// The program's own drags dropped onto the tree: a result of the list goes
+// into the folder of the bookmark under the pointer, a group of the result
+// tree becomes a folder, a contents branch is copied.
+TEST_F(BookmarkUi, DropsOfResultsAndContentsNodes) {
+    TBookmarkNode* folder = addFolder(u"Папка"_s, nullptr);
+    TBookmarkNode* inFolder = addBookmark(u"есть"_s, folder);
+    TBookmarkNode* other = addFolder(u"Другая"_s, nullptr);
+    panel()->Refresh();
+    w.window->resize(1200, 800);
+    w.window->show();
+    QTreeView* tv = panel()->tvZakl;
+    tv->expandAll();
+    auto dropOn = [&](TBookmarkNode* target, const QString& format, const QByteArray& bytes) {
+        const QPoint at = tv->visualRect(panel()->model()->indexOf(target)).center();
+        ASSERT_FALSE(at.isNull());
+        QMimeData data;
+        data.setData(format, bytes);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tv->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        tv->expandAll();
+    };
+
+    TfrSearchFrame* s = w.window->frSearch;
+    s->edSimpleSearch->setText(u"ксилофон"_s);
+    s->SimpleSearch();
+    ASSERT_GE(s->lbResults->count(), 2);
+    s->lbResults->setCurrentRow(1);
+    const TSearchListRow& row = s->model().listRows[1];
+    dropOn(inFolder, kResultsDragFormat, EncodeResultDrag(s->ResultDrag(false)));
+    ASSERT_EQ(folder->children.size(), 2u);
+    EXPECT_EQ(folder->children[1]->record->shlokaid, row.result->art_id);
+    EXPECT_EQ(folder->children[1]->text(), row.caption);
+
+    s->btGrouping->setChecked(true);
+    ASSERT_GT(s->tvResults->topLevelItemCount(), 0);
+    QTreeWidgetItem* group = s->tvResults->topLevelItem(0);
+    s->tvResults->setCurrentItem(group);
+    dropOn(other, kResultsDragFormat, EncodeResultDrag(s->ResultDrag(true)));
+    ASSERT_EQ(other->children.size(), 1u);
+    TBookmarkNode* made = other->children[0].get();
+    EXPECT_TRUE(made->IsFolder());
+    EXPECT_EQ(made->text(), group->text(0));
+    ASSERT_GT(group->childCount(), 0);
+    ASSERT_EQ(int(made->children.size()), group->childCount());
+    EXPECT_EQ(made->children[0]->text(), group->child(0)->text(0));
+
+    const QChar sep(1);
+    LoadContentsTree({u"Раздел"_s, u"\tГлава"_s + sep + QString::number(ids[0])}, w.session->soder,
+                     w.session->records);
+    const TContentsNode* section = w.session->soder.roots.back().get();
+    dropOn(other, kContentsDragFormat, EncodeContentsDrag(w.session->soder, section));
+    ASSERT_EQ(other->children.size(), 2u);
+    TBookmarkNode* copied = other->children[1].get();
+    EXPECT_EQ(copied->text(), u"Раздел"_s);
+    ASSERT_EQ(copied->children.size(), 1u);
+    EXPECT_EQ(copied->children[0]->record->shlokaid, ids[0]);
+
+    // Damaged drag data adds nothing.
+    const int nodes = tree().NodeCount();
+    dropOn(other, kResultsDragFormat, "\x01");
+    EXPECT_EQ(tree().NodeCount(), nodes);
+}
+
+// The statistics window's search button opens the extended search over the
+// books that have no bookmark in the branch.
+TEST_F(BookmarkUi, StatisticsSearchChecksTheBooksWithoutBookmarks) {
+    const int usedBook = addBookmark(u"есть"_s, nullptr)->record->idbook;
+    QList<qint32> checked;
+    w.window->searchUi->execAdvancedSearch = [&](TfmAdvancedSearch& d) {
+        d.ReadFromForm();
+        checked = d.state().checkedBookIds();
+        return int(QDialog::Rejected);
+    };
+    std::unique_ptr<QDialog> d(panel()->SourceStatisticsDialog());
+    ASSERT_TRUE(d);
+    auto* bt = d->findChild<QPushButton*>(u"btSearchOtherSources"_s);
+    ASSERT_TRUE(bt);
+    bt->click();
+    const TAdvancedSearchState& state = w.window->searchUi->advancedState;
+    ASSERT_GE(state.bookCount(), 2);
+    EXPECT_EQ(checked.size(), state.bookCount() - 1);
+    EXPECT_FALSE(checked.contains(usedBook));
 }
 
 // A damaged bookmark file: the reader is asked; "no" keeps the file byte for
