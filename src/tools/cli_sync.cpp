@@ -1,12 +1,15 @@
+#include "bookmarks/bookmark_ops.h"
 #include "common/ole_date.h"
 #include "search/reindex.h"
 #include "search/word_index.h"
 #include "settings/parameters.h"
 #include "sync/article_download.h"
+#include "sync/bookmark_sets.h"
 #include "sync/curl_http_client.h"
 #include "sync/update_check.h"
 #include "sync/wiki_session.h"
 #include "tools/cli_common.h"
+#include "tools/cli_home_bookmarks.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -130,14 +133,109 @@ int runSyncDownload(const Invocation& inv, QStringList args) {
     return failed == 0 ? kExitOk : kExitFailure;
 }
 
+// The list page read against the home's selfdata/.
+TBookmarkSets readSetList(const QString& server, const QString& selfdata) {
+    TCurlHttpClient client;
+    QString text, problem;
+    if (!FetchBookmarkSetList(client, server, text, &problem))
+        throw CliError{kExitFailure, QStringLiteral("нет списка наборов закладок на %1 (%2)").arg(server, problem)};
+    TBookmarkSets sets;
+    sets.ReadList(text, selfdata);
+    return sets;
+}
+
+// sync sets [--server URL]: the bookmark sets the wiki offers, as the grid
+// shows them: number, file, description, author, time, status.
+int runSyncSets(const Invocation& inv, QStringList args) {
+    const QString server = takeServer(inv, args);
+    if (!args.isEmpty()) throw CliError{kExitBadInput, QStringLiteral("usage: sync sets [--server URL]")};
+    const auto corpus = loadHome(inv.home);
+    const TBookmarkSets sets = readSetList(server, corpus->folders.selfdata());
+    for (size_t i = 0; i < sets.zakls.size(); ++i) {
+        const TZaklInfo& z = sets.zakls[i];
+        const QDateTime when = MysqlDateToDateTime(z.dt);
+        out(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6")
+                .arg(i + 1)
+                .arg(z.xml, z.descr, z.autor,
+                     when.isValid() ? when.toString(QStringLiteral("dd.MM.yyyy H:mm:ss")) : z.dt,
+                     sets.StatusText(int(i))));
+    }
+    return kExitOk;
+}
+
+// sync sets download [--server URL] [--category NAME] --new | FILE...: the
+// sets into selfdata/, then into the category (made when missing) of the
+// home's bookmark tree, which is saved.
+int runSyncSetsDownload(const Invocation& inv, QStringList args) {
+    const QString server = takeServer(inv, args);
+    QString category = QStringLiteral("Импорт");
+    bool onlyNew = false;
+    QStringList names;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--category") && i + 1 < args.size())
+            category = args[++i].trimmed();
+        else if (args[i] == QLatin1String("--new"))
+            onlyNew = true;
+        else
+            names << args[i];
+    }
+    if (category.isEmpty() || (names.isEmpty() != onlyNew))
+        throw CliError{kExitBadInput,
+                       QStringLiteral("usage: sync sets download [--server URL] [--category NAME] --new | FILE...")};
+    THomeBookmarks h(inv.home);
+    const QString selfdata = h.corpus->folders.selfdata();
+    if (onlyNew) {
+        TBookmarkSets sets = readSetList(server, selfdata);
+        sets.SelectNew();
+        for (int row : sets.SelectedRows()) names << sets.zakls[size_t(row)].xml;
+        if (names.isEmpty()) {
+            out(QStringLiteral("Нет новых наборов закладок"));
+            return kExitOk;
+        }
+    }
+    TCurlHttpClient client;
+    int failed = 0;
+    QStringList fetched;
+    for (const QString& name : names) {
+        QString problem;
+        if (DownloadBookmarkSet(client, server, selfdata, name, &problem)) {
+            fetched << name;
+        } else {
+            ++failed;
+            err(QStringLiteral("%1: ошибка загрузки (%2)").arg(name, problem));
+        }
+    }
+    if (fetched.isEmpty()) return kExitFailure;
+    TBookmarkNode* target = FindImportCategory(h.tree, category);
+    if (!target) target = AddCategoryToBookmarks(h.tree, category, nullptr, 1);
+    target->record->isimport = false;
+    for (const QString& name : fetched) {
+        try {
+            const int added = ImportBookmarkSet(h.tree, selfdata + name, target, h.articles, false);
+            out(QStringLiteral("%1: %2 закладок и категорий").arg(name).arg(added));
+        } catch (const EVelmarError& e) {
+            ++failed;
+            err(QStringLiteral("%1: не прочитан (%2)").arg(name, e.message()));
+        }
+    }
+    h.file->Save();
+    out(QStringLiteral("Выделенные закладки загружены в категорию ") + category);
+    return failed == 0 ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int runSync(const Invocation& inv) {
     const QStringList args = inv.args.mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("check")) return runSyncCheck(inv, args.mid(1));
     if (!args.isEmpty() && args[0] == QLatin1String("download")) return runSyncDownload(inv, args.mid(1));
+    if (args.size() >= 2 && args[0] == QLatin1String("sets") && args[1] == QLatin1String("download"))
+        return runSyncSetsDownload(inv, args.mid(2));
+    if (!args.isEmpty() && args[0] == QLatin1String("sets")) return runSyncSets(inv, args.mid(1));
     throw CliError{kExitBadInput,
-                   QStringLiteral("usage: sync check [--server URL] [ID...] | sync download [--server URL] ID...")};
+                   QStringLiteral("usage: sync check [--server URL] [ID...] | sync download [--server URL] ID... | "
+                                  "sync sets [--server URL] | sync sets download [--server URL] [--category NAME] "
+                                  "--new | FILE...")};
 }
 
 }  // namespace velmar::cli

@@ -108,6 +108,24 @@ seed_images() {
   touch "$DIR/images-seeded"
 }
 
+# Two bookmark sets uploaded as files (the wiki's list page /listxml.php
+# names them and a third that was never uploaded); the originals stay in
+# DIR/sets-seed.
+seed_sets() {
+  rm -rf "$DIR/sets-seed"; mkdir -p "$DIR/sets-seed"
+  cat >"$DIR/sets-seed/Набор_стихов.xml" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<zvsearch><item name="Стихи об огне" shlokaid="0" prior="1"><item name="Слово Огня, 1" shlokaid="1" prior="2"><thecite>Вначале был не свет</thecite></item></item></zvsearch>
+XML
+  cat >"$DIR/sets-seed/Letters-set.xml" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<zvsearch><item name="Письма" shlokaid="0" prior="1"/></zvsearch>
+XML
+  php "$W/maintenance/importImages.php" --user=Admin --comment=seed --extensions=xml "$DIR/sets-seed" \
+    >>"$DIR/install.log" 2>&1
+  touch "$DIR/sets-seeded"
+}
+
 # Files written on every start, so that a changed script takes effect on an
 # install that is reused.
 write_served_files() {
@@ -123,6 +141,20 @@ header('Content-Type: text/plain; charset=utf-8');
 echo 'uri=', $_SERVER['REQUEST_URI'], "\n";
 echo 'cookie=', $_SERVER['HTTP_COOKIE'] ?? '', "\n";
 foreach ($_POST as $k => $v) { echo 'post:', $k, '=', $v, "\n"; }
+PHP
+  # The list of bookmark sets: two uploaded, one never uploaded.
+  cat >"$W/listxml.php" <<'PHP'
+<?php
+header('Content-Type: text/html; charset=utf-8');
+$sets = [['Набор_стихов.xml', 'Стихи об огне & свете', 'Editor', '20261201120000'],
+         ['Letters-set.xml', 'Письма', 'Admin', '20250101000000'],
+         ['Missing-set.xml', 'Не загружен на сервер', 'Admin', '20240101000000']];
+echo "<html><body>\n";
+foreach ($sets as [$x, $d, $a, $t]) {
+  echo "<!-- begin file --><!-- begin xmlname -->$x<!-- end xmlname --><!-- begin xmldesc -->$d<!-- end xmldesc -->",
+       "<!-- begin xmlautor -->$a<!-- end xmlautor --><!-- begin xmldate -->$t<!-- end xmldate --><!-- end file -->\n";
+}
+echo "</body></html>\n";
 PHP
   # A server that fails on purpose: "/fault.php/MODE" used as a server address
   # answers every query of the wiki's API in MODE's way (the editors list is
@@ -165,6 +197,7 @@ start)
       sed -i "s|^\$wgServer = .*|\$wgServer = \"http://127.0.0.1:$port\";|" "$W/LocalSettings.php"
     fi
     [[ -f "$DIR/images-seeded" ]] || seed_images || { cat "$DIR/install.log" >&2; exit 1; }
+    [[ -f "$DIR/sets-seeded" ]] || seed_sets || { cat "$DIR/install.log" >&2; exit 1; }
     write_served_files
     # setsid: the server and its workers form a process group whose id is the server's pid.
     PHP_CLI_SERVER_WORKERS=4 setsid php -d opcache.enable_cli=1 -S "127.0.0.1:$port" -t "$W" \
