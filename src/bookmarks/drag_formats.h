@@ -33,4 +33,8 @@ QByteArray EncodeContentsDrag(const TContentsTree& tree, const TContentsNode* no
 // The node the path leads to in tree; null when it leads nowhere.
 const TContentsNode* DecodeContentsDrag(const TContentsTree& tree, const QByteArray& bytes);
 
+// A row of the bookmark-set grid: the set's file name (UTF-8); the drop
+// downloads that set into the place of the node under the pointer.
+inline const QString kBookmarkSetDragFormat = QStringLiteral("application/x-velmar-bookmark-set");
+
 }  // namespace velmar

@@ -103,6 +103,10 @@ QString TBookmarkSets::StatusText(int row) const {
                                                           : QStringLiteral("не загружен");
 }
 
+void TBookmarkSets::ClearSelection() {
+    for (quint8& s : sels) s %= kSetSelected;
+}
+
 void TBookmarkSets::MarkLoaded(const QString& xml) {
     for (size_t i = 0; i < zakls.size(); ++i)
         if (zakls[i].xml == xml) sels[i] = kSetLoaded;

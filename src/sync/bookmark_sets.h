@@ -62,6 +62,8 @@ public:
     std::vector<int> SelectedRows() const;
     // The grid's status cell: "не загружен" or "загружен".
     QString StatusText(int row) const;
+    // Every row unselected, keeping its status.
+    void ClearSelection();
     // A set imported: its row on this computer and not selected.
     void MarkLoaded(const QString& xml);
 };

@@ -74,7 +74,7 @@ double processAgeMs() {
 QString ProgramUsage() {
     return QStringLiteral(
         "usage: velmar [--home DIR] [--open ID] [--search TEXT [--morph]] [--next-hit N]\n"
-        "              [--add-bookmark] [--bookmark-filter TEXT]\n"
+        "              [--add-bookmark] [--bookmark-filter TEXT] [--bookmark-sets]\n"
         "              [--screenshot FILE] [--quit] [--timing] | --help | --version\n"
         "\n"
         "  --home DIR         the program folder (with data/ inside); else $VELMAR_HOME,\n"
@@ -88,6 +88,7 @@ QString ProgramUsage() {
         "  --add-bookmark     then add a bookmark for the open article (as Ctrl+Alt+T)\n"
         "  --bookmark-filter TEXT\n"
         "                     then type TEXT into the bookmark panel's filter box\n"
+        "  --bookmark-sets    then open the panel of the encyclopedia's bookmark sets\n"
         "  --screenshot FILE  then save a PNG picture of the window\n"
         "  --quit             then close the window the normal way (settings and tabs are saved)\n"
         "  --timing           print the start-up, search and bookmark-panel times in ms to stderr\n"
@@ -166,6 +167,8 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             if (!number(o.nextHits, 0, QStringLiteral("a count"))) return false;
         } else if (a == QLatin1String("--add-bookmark")) {
             o.addBookmark = true;
+        } else if (a == QLatin1String("--bookmark-sets")) {
+            o.bookmarkSets = true;
         } else if (a == QLatin1String("--bookmark-filter")) {
             if (!value(o.bookmarkFilter)) return false;
         } else if (a == QLatin1String("--webEngineArgs")) {
@@ -282,6 +285,7 @@ private:
         }
         if (!m_o.bookmarkFilter.isEmpty()) m_w.bookmarkPanel->edFilter->setText(m_o.bookmarkFilter);
         if (m_o.timing) timeBookmarkPanel();
+        if (m_o.bookmarkSets) m_w.findChild<QToolButton*>(QStringLiteral("btDownloadZaklSets"))->click();
         // Give the view a moment to draw the page it has just loaded.
         QTimer::singleShot(m_o.screenshot.isEmpty() ? 0 : 700, this, [this] {
             if (!m_o.screenshot.isEmpty()) {

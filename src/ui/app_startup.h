@@ -20,6 +20,7 @@ struct TProgramOptions {
     int nextHits = 0;    // --next-hit N: the next-hit button pressed N times before the screenshot
     bool addBookmark = false;  // --add-bookmark: a bookmark for the open article (as Ctrl+Alt+T)
     QString bookmarkFilter;    // --bookmark-filter TEXT: typed into the bookmark panel's filter box
+    bool bookmarkSets = false; // --bookmark-sets: the panel of the wiki's bookmark sets opened
     bool help = false;     // --help (-h)
     bool version = false;  // --version
 };

@@ -1000,7 +1000,7 @@ int TBookmarkPanel::DropSelection(TBookmarkNode* target) {
 
 bool TBookmarkPanel::IsInnerDrag(const QMimeData* data) {
     return data && (data->hasFormat(TBookmarkModel::kNodesFormat) || data->hasFormat(kResultsDragFormat) ||
-                    data->hasFormat(kContentsDragFormat));
+                    data->hasFormat(kContentsDragFormat) || data->hasFormat(kBookmarkSetDragFormat));
 }
 
 bool TBookmarkPanel::DropInner(const QMimeData* data, TBookmarkNode* target) {
@@ -1013,6 +1013,11 @@ bool TBookmarkPanel::DropInner(const QMimeData* data, TBookmarkNode* target) {
     if (data->hasFormat(kContentsDragFormat)) {
         if (const TContentsNode* n = DecodeContentsDrag(m_session.soder, data->data(kContentsDragFormat)))
             DropContentsNode(n, target);
+        return true;
+    }
+    if (data->hasFormat(kBookmarkSetDragFormat)) {
+        const QString xml = QString::fromUtf8(data->data(kBookmarkSetDragFormat));
+        if (!xml.isEmpty() && DropBookmarkSet) DropBookmarkSet(xml, target);
         return true;
     }
     if (data->hasFormat(TBookmarkModel::kNodesFormat)) {

@@ -101,6 +101,9 @@ public:
     // The statistics window's " Поиск статей по остальным источникам": the
     // extended search over every book without bookmarks in the branch.
     std::function<void(const QSet<qint32>& booksWithBookmarks)> SearchOtherSources;
+    // A bookmark set's grid row dropped onto node (null: none under the
+    // pointer): its download and import.
+    std::function<void(const QString& xml, velmar::TBookmarkNode* node)> DropBookmarkSet;
     // The article of the current tab (id < 1: none) and its selected text.
     std::function<int(QString& selection)> CurrentArticle;
 

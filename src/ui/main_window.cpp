@@ -12,6 +12,7 @@
 #include "ui/about_box.h"
 #include "ui/ask_three_answers.h"
 #include "ui/bookmark_panel.h"
+#include "ui/bookmark_sets_panel.h"
 #include "ui/contents_tree_view.h"
 #include "ui/elided_label.h"
 #include "ui/new_version_dialog.h"
@@ -187,16 +188,41 @@ void TZvMainForm::SearchInNewTab(const QString& text) {
     frSearch->SimpleSearch();
 }
 
+void TZvMainForm::buildBookmarkSets() {
+    pnDownloadZaklSets = new TBookmarkSetsPanel(m_session, *bookmarkPanel, splDownloadZaklSets);
+    splDownloadZaklSets->setStretchFactor(0, 1);
+    pnDownloadZaklSets->ShowMessage = [this](const QString& m) {
+        if (ShowMessage) ShowMessage(m);
+    };
+    auto* button = new QToolButton(bookmarkPanel->tbZakl);
+    button->setObjectName(QStringLiteral("btDownloadZaklSets"));
+    button->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    button->setToolTip(QStringLiteral("Загрузить закладки из Энциклопедии Вельмар"));
+    bookmarkPanel->tbZakl->addWidget(button);
+    pnDownloadZaklSets->button = button;
+    connect(button, &QToolButton::clicked, this, [this] {
+        pnDownloadZaklSets->OpenPanel();
+        const int total = splDownloadZaklSets->height();
+        splDownloadZaklSets->setSizes({std::max(0, total - 250), 250});
+    });
+    bookmarkPanel->DropBookmarkSet = [this](const QString& xml, TBookmarkNode* node) {
+        pnDownloadZaklSets->DownloadDropped(xml, node);
+    };
+    pnDownloadZaklSets->TimerCheckForBmkColl->start();
+}
+
 void TZvMainForm::buildPanels() {
     pnGlobal = new QWidget(this);
     pnGlobal->setObjectName(QStringLiteral("pnGlobal"));
     auto* globalLay = new QHBoxLayout(pnGlobal);
     globalLay->setContentsMargins(0, 0, 0, 0);
 
-    Splitter7 = new QSplitter(Qt::Horizontal, pnGlobal);
+    splDownloadZaklSets = new QSplitter(Qt::Vertical, pnGlobal);
+    splDownloadZaklSets->setChildrenCollapsible(false);
+    globalLay->addWidget(splDownloadZaklSets);
+    Splitter7 = new QSplitter(Qt::Horizontal, splDownloadZaklSets);
     Splitter7->setObjectName(QStringLiteral("Splitter7"));
     Splitter7->setChildrenCollapsible(false);
-    globalLay->addWidget(Splitter7);
 
     pnSoderIndex = new QTabWidget(Splitter7);
     pnSoderIndex->setObjectName(QStringLiteral("pnSoderIndex"));
@@ -292,6 +318,7 @@ void TZvMainForm::buildPanels() {
     connect(tabBar, &QTabBar::customContextMenuRequested, this, &TZvMainForm::onTabBarContextMenu);
 
     pnZaklSrchShloka->setStretchFactor(pnZaklSrchShloka->indexOf(pnArticles), 1);
+    buildBookmarkSets();
     setCentralWidget(pnGlobal);
 
     // A panel's close image switches the panel off in the view menu.

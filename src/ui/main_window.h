@@ -35,6 +35,7 @@ class TfrSearchFrame;
 class TIndexTab;
 class TContentsTreeView;
 class TBookmarkPanel;
+class TBookmarkSetsPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -77,6 +78,8 @@ public:
     QSplitter* pnZakladki;  // "Закладки" over "Подборка"
     QWidget* pnPodborka;
     TBookmarkPanel* bookmarkPanel;  // the tree inside "Закладки"
+    TBookmarkSetsPanel* pnDownloadZaklSets;  // the wiki's bookmark sets, at the bottom, hidden at start
+    QSplitter* splDownloadZaklSets;          // the window above, that panel below
     QWidget* pnSrch;
     QWidget* pnArticles;
     QSplitter* Splitter7;  // beside the contents panel
@@ -217,6 +220,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildBookmarkSets();
     void buildPanels();
     void buildViewMenu();
     void buildActions();
