@@ -4,10 +4,13 @@
 #include "bookmarks/bookmark_xml.h"
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "corpus/base_item.h"
 #include "sync/wiki_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace velmar {
 
@@ -147,7 +150,30 @@ bool DownloadBookmarkSet(THttpClient& client, const QString& server, const QStri
         return false;
     }
     QDir().mkpath(selfdata);
-    return DownloadImageFromWiki(client, server, name, QDir(selfdata).filePath(name), problem);
+    // Into a name of its own first: an existing set is replaced only by a
+    // whole, well-formed document.
+    const QString target = QDir(selfdata).filePath(name);
+    const QString part = target + QStringLiteral(".part");
+    const bool fetched = DownloadImageFromWiki(client, server, name, part, problem);
+    const QByteArray bytes = fetched ? readFileBytes(part) : QByteArray();
+    QFile::remove(part);
+    if (!fetched) return false;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) xml.readNext();
+    if (xml.hasError()) {
+        if (problem)
+            *problem = QStringLiteral("%1 is not a bookmark file (%2, line %3)")
+                           .arg(name, xml.errorString())
+                           .arg(xml.lineNumber());
+        return false;
+    }
+    try {
+        writeWholeFile(target, bytes);
+    } catch (const EVelmarError& e) {
+        if (problem) *problem = e.message();
+        return false;
+    }
+    return true;
 }
 
 TBookmarkNode* FindImportCategory(const TBookmarkTree& tree, const QString& name) {

@@ -80,7 +80,9 @@ std::vector<TWikiBookmarkCollection> LoadWikiBookmarkCollections(const QString& 
 bool FetchBookmarkSetList(THttpClient& client, const QString& server, QString& text, QString* problem = nullptr);
 
 // Fetches the set's file from the wiki into selfdata + name. A name that is
-// not a single path component is refused; a failed download writes nothing.
+// not a single path component is refused; only a whole answer that is a
+// well-formed XML document replaces the file, so a failed or damaged
+// download leaves an existing set as it was.
 bool DownloadBookmarkSet(THttpClient& client, const QString& server, const QString& selfdata, const QString& name,
                          QString* problem = nullptr);
 

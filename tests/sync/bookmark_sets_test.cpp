@@ -124,6 +124,14 @@ TEST(BookmarkSets, DownloadGoesIntoSelfdataAndAnUnsafeNameFetchesNothing) {
     ASSERT_TRUE(DownloadBookmarkSet(client, server, selfdata, u"set1.xml"_s, &problem)) << problem.toStdString();
     EXPECT_EQ(readFileBytes(selfdata + u"/set1.xml"_s), QByteArray("<?xml version=\"1.0\"?><zvsearch/>"));
 
+    // A damaged document never replaces the set that is there.
+    web->answers.insert(server + u"/images/1/12/Set1.xml"_s,
+                        test::answer(200, "<?xml version=\"1.0\"?><zvsearch><item", u"application/xml"_s));
+    EXPECT_FALSE(DownloadBookmarkSet(client, server, selfdata, u"set1.xml"_s, &problem));
+    EXPECT_TRUE(problem.contains(u"set1.xml"_s)) << problem.toStdString();
+    EXPECT_EQ(readFileBytes(selfdata + u"/set1.xml"_s), QByteArray("<?xml version=\"1.0\"?><zvsearch/>"));
+    EXPECT_EQ(QDir(selfdata).entryList(QDir::Files), QStringList{u"set1.xml"_s});
+
     web->requests.clear();
     for (const QString& bad : {u"../set1.xml"_s, u"a/b.xml"_s, u".."_s, QString()}) {
         EXPECT_FALSE(DownloadBookmarkSet(client, server, selfdata, bad, &problem)) << bad.toStdString();
