@@ -796,6 +796,10 @@ void TBookmarkPanel::Paste() {
         tell(QStringLiteral("Вырезанную ветку нельзя вставить в неё саму или в её внутренние закладки."));
         return;
     }
+    afterPaste(target);
+}
+
+void TBookmarkPanel::afterPaste(TBookmarkNode* target) {
     m_session.bookmarks.Changed();
     updateSaveAction();
     scheduleSave();
@@ -1062,12 +1066,7 @@ bool TBookmarkPanel::DropContentsNode(const TContentsNode* node, TBookmarkNode* 
         return false;
     }
     if (r != TPasteResult::Pasted) return false;
-    m_session.bookmarks.Changed();
-    updateSaveAction();
-    scheduleSave();
-    if (target) tvZakl->expand(m_model->indexOf(target));
-    BackupAfterAddition();
-    Q_EMIT bookmarksOfArticleChanged(-1);
+    afterPaste(target);
     return true;
 }
 

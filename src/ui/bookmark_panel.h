@@ -230,6 +230,8 @@ private:
     TViewState saveView() const;
     void restoreView(const TViewState& state);
     void afterChange();
+    // What follows a paste of the clipboard file under target.
+    void afterPaste(velmar::TBookmarkNode* target);
     void buildUi();
     void adaptMenu();
     void updateSaveAction();

@@ -164,27 +164,24 @@ void TBookmarkSetsPanel::OpenPanel() {
     setButtonNotice(false);
     if (button) button->setToolTip(kHintOpened);
     show();
-    const QString srv = server();
-    runInBackground(
-        [srv, fetch = FetchList] {
-            QString text, problem;
-            return fetch(srv, text, problem) ? QStringList{text} : QStringList();
-        },
-        [this](const QStringList& r) {
-            if (!r.isEmpty()) ListArrived(r[0], false);
-        });
+    fetchList(false);
 }
 
 void TBookmarkSetsPanel::QuietCheck() {
     TimerCheckForBmkColl->stop();
+    fetchList(true);
+}
+
+void TBookmarkSetsPanel::fetchList(bool quiet) {
     const QString srv = server();
     runInBackground(
         [srv, fetch = FetchList] {
             QString text, problem;
             return fetch(srv, text, problem) ? QStringList{text} : QStringList();
         },
-        [this](const QStringList& r) {
-            if (!r.isEmpty()) ListArrived(r[0], true);
+        [this, quiet](const QStringList& r) {
+            // A failed fetch changes nothing and leaves the hourly check off.
+            if (!r.isEmpty()) ListArrived(r[0], quiet);
         });
 }
 

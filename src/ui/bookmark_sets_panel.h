@@ -81,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The list page, fetched in the background (kind 7, or quiet: kind 10).
+    void fetchList(bool quiet);
     void fillGrid();
     void paintRow(int row);
     void updateDownloadButton();

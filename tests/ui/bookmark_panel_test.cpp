@@ -323,12 +323,9 @@ TEST_F(BookmarkUi, DragsInsideTheTreeMoveTheSelection) {
         const QPoint at = tv->visualRect(panel()->model()->indexOf(target)).center();
         std::unique_ptr<QMimeData> data(panel()->model()->mimeData({panel()->model()->indexOf(moved)}));
         ASSERT_TRUE(data);
-        QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &drop);
-        EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+        const test::DropOutcome d = test::dragAndDrop(tv->viewport(), at, *data, Qt::MoveAction | Qt::CopyAction);
+        EXPECT_TRUE(d.entered);
+        EXPECT_EQ(d.action, Qt::CopyAction);
     };
     dropOn(loose, inner);
     EXPECT_EQ(loose->parent, inner);
@@ -354,12 +351,9 @@ TEST_F(BookmarkUi, DropsOfResultsAndContentsNodes) {
         ASSERT_FALSE(at.isNull());
         QMimeData data;
         data.setData(format, bytes);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(tv->viewport(), &drop);
-        EXPECT_TRUE(drop.isAccepted());
+        const test::DropOutcome d = test::dragAndDrop(tv->viewport(), at, data);
+        EXPECT_TRUE(d.entered);
+        EXPECT_TRUE(d.dropped);
         tv->expandAll();
     };
 

@@ -165,12 +165,9 @@ TEST_F(BookmarkSetsUi, ARowDroppedOnTheTreeGoesIntoTheFolderUnderThePointer) {
     ASSERT_TRUE(tv->viewport()->rect().contains(at)) << at.x() << "," << at.y();
     QMimeData data;
     data.setData(kBookmarkSetDragFormat, "new.xml");
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tv->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tv->viewport(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    const test::DropOutcome d = test::dragAndDrop(tv->viewport(), at, data);
+    EXPECT_TRUE(d.entered);
+    EXPECT_TRUE(d.dropped);
     waitIdle();
     ASSERT_EQ(folder->children.size(), 1u);
     EXPECT_EQ(folder->children[0]->text(), u"Из набора"_s);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -27,6 +30,27 @@ inline bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 15000) 
     deadline.start(timeoutMs);
     loop.exec();
     return ok;
+}
+
+// A drag of data entering target at point and dropped there, as the drag
+// manager delivers it (a drop goes to where the last enter was accepted).
+// Whether the enter and the drop were accepted, and the drop's action.
+struct DropOutcome {
+    bool entered = false;
+    bool dropped = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+inline DropOutcome dragAndDrop(QWidget* target, QPoint at, const QMimeData& data,
+                               Qt::DropActions actions = Qt::CopyAction) {
+    DropOutcome out;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    out.entered = enter.isAccepted();
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    out.dropped = drop.isAccepted();
+    out.action = drop.dropAction();
+    return out;
 }
 
 }  // namespace velmar::test
