@@ -20,6 +20,8 @@ packages=(
   # network tests start on loopback (tests/wiki/wiki.sh); curl waits for it.
   libcurl4-openssl-dev curl
   mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
+  # The editors' database: SQLite through Qt SQL.
+  libqt6sql6-sqlite
   # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
   ripgrep
 )

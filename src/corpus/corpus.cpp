@@ -192,9 +192,13 @@ void TCorpus::RefreshArticle(qint32 id) {
     SaveBook(a->id_book);
 }
 
-void TCorpus::UpdateTextToDB(TZvSearchArticle& a) { RefreshArticle(a.Fid); }
+void TCorpus::UpdateTextToDB(TZvSearchArticle& a) {
+    if (HasDBMode && database) database->UpdateText(a.Fid, a.parcont1, a.versiondate, a.CombineXML(*this));
+    RefreshArticle(a.Fid);
+}
 
 void TCorpus::UpdateXMLToDB(TZvSearchArticle& a) {
+    if (HasDBMode && database) database->UpdateXML(a.Fid, a.CombineXML(*this));
     // The link file is rewritten only from links read from it; one that
     // cannot be read is reported and left as it is.
     if (a.EnsureIntraLinks(*this)) a.UpdateLinksToFile(*this);

@@ -45,6 +45,7 @@ public:
     // Editors' database; null for a reader's installation.
     bool HasDBMode = false;
     TEditorialDatabase* database = nullptr;
+    std::unique_ptr<TEditorialDatabase> ownedDatabase;  // the one opened at start, when the corpus owns it
 
     // Shows a message to the user (a message box in the desktop program).
     std::function<void(const QString&)> ShowMessage;

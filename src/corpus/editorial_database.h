@@ -41,6 +41,10 @@ public:
     // Reloads the stored columns of article a from its row; false when the
     // row does not exist.
     virtual bool LoadArticle(TZvSearchArticle& a) = 0;
+    // The stored text, its date and side data of one article; the side data
+    // alone. Each changes exactly one row or throws, changing nothing.
+    virtual void UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) = 0;
+    virtual void UpdateXML(qint32 id, const QString& otherdataxml) = 0;
 };
 
 }  // namespace velmar

@@ -1,6 +1,7 @@
 #include "shell/session_start.h"
 
 #include "common/ini_file.h"
+#include "corpus/sqlite_database.h"
 #include "common/text_file.h"
 #include "shell/backup_copies.h"
 #include "shell/exit_rules.h"
@@ -92,6 +93,9 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
     session.redactormode = session.layout.editorMode();
 
     if (options.loadCorpus) {
+        // Database mode is decided once, before the catalogue is read.
+        const QString database = AttachEditorialDatabase(*session.corpus);
+        if (!database.isEmpty()) problems << database;
         try {
             session.corpus->LoadData2ComboBook();
         } catch (const EVelmarError& e) {

@@ -1,5 +1,7 @@
 #include "tools/cli_common.h"
 
+#include "corpus/sqlite_database.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -30,6 +32,8 @@ std::unique_ptr<TCorpus> loadHome(const QString& home) {
         throw CliError{kExitBadInput,
                        QStringLiteral("Программа установлена не полностью. (%1 has no data folder)")
                            .arg(QDir::toNativeSeparators(corpus->folders.program))};
+    const QString database = AttachEditorialDatabase(*corpus);
+    if (!database.isEmpty()) err(QStringLiteral("warning: ") + database);
     corpus->LoadData2ComboBook();
     for (const QString& problem : corpus->LoadAllBooks()) err(QStringLiteral("warning: ") + problem);
     return corpus;

@@ -56,5 +56,6 @@ int runSearchQuery(const Invocation& inv);
 int runBookmarks(const Invocation& inv);
 int benchBookmarks(int runs, const QString& keep);
 int runSync(const Invocation& inv);
+int runDb(const Invocation& inv);
 
 }  // namespace velmar::cli

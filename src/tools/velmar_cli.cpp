@@ -55,6 +55,8 @@ const char* kUsage =
     "  sync sets download [--server URL] [--category NAME] --new | FILE ...\n"
     "                       fetch sets into selfdata/ and add them to the bookmark\n"
     "                       tree under the category (\"Импорт\" unless named)\n"
+    "  db create FILE       an empty editors' database (SQLite)\n"
+    "  db import-home FILE  fill an editors' database (made when missing) from the home's corpus\n"
     "  reindex              rebuild the word index and every book's word list\n"
     "  index-page [--prefix P] [--from N] [--groups 1,2,...]\n"
     "                       the HTML of the word index page\n"
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("search"), runSearchQuery},
         {QStringLiteral("bookmarks"), runBookmarks},
         {QStringLiteral("sync"), runSync},
+        {QStringLiteral("db"), runDb},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

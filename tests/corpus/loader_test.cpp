@@ -397,6 +397,8 @@ public:
         loaded << a.id();
         return true;
     }
+    void UpdateText(qint32 id, const QString&, double, const QString&) override { updated << QString::number(id); }
+    void UpdateXML(qint32 id, const QString&) override { updated << QString::number(id); }
 
     QStringList inserted, updated;
     QList<qint32> loaded;
