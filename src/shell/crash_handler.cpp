@@ -214,6 +214,17 @@ void InstallCrashHandler(const QString& folder) {
     std::set_terminate(onTerminate);
 }
 
+TErrorReport CrashFileReport(const QString& file) {
+    const QFileInfo fi(file);
+    TErrorReport r;
+    r.message = QStringLiteral("Прошлый запуск программы завершился аварийно (%1).").arg(fi.fileName());
+    r.time = fi.lastModified();
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly))
+        r.stack = QString::fromUtf8(f.read(256 * 1024)).split(u'\n', Qt::SkipEmptyParts);
+    return r;
+}
+
 QString ShownCrashFolder(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("crashes-shown"));
 }

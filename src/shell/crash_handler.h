@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/error_report.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,10 @@ QStringList PendingCrashFiles(const QString& folder);
 // of its folder, so that it is shown once; false when it could not be moved
 // (it is then deleted, so that it is not shown at every start).
 bool MoveCrashFileAside(const QString& file);
+
+// The report of a crash file for the report window: a message naming the
+// file and, as the stack lines, the file's text; the time is the file's.
+TErrorReport CrashFileReport(const QString& file);
 
 // The sub-folder that shown crash files go to.
 QString ShownCrashFolder(const QString& folder);

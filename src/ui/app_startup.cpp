@@ -1,14 +1,18 @@
 #include "ui/app_startup.h"
 
 #include "corpus/home_folders.h"
+#include "shell/crash_handler.h"
+#include "shell/error_report.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "shell/temp_pages.h"
 #include "shell/version_info.h"
 #include "ui/bookmark_panel.h"
+#include "ui/except_informer.h"
 #include "ui/main_window.h"
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
+#include "ui/velmar_application.h"
 
 #include <QApplication>
 #include <QAction>
@@ -166,6 +170,8 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.addBookmark = true;
         } else if (a == QLatin1String("--bookmark-filter")) {
             if (!value(o.bookmarkFilter)) return false;
+        } else if (a == QLatin1String("--crash-for-test")) {
+            o.crashForTest = true;
         } else if (a == QLatin1String("--webEngineArgs")) {
             break;  // the rest is for the web engine
         } else if (isQtOptionWithValue(a)) {
@@ -216,6 +222,11 @@ public:
 
 private:
     void onPageLoaded(TShlokaFrame* frame) {
+        if (m_stage == Stage::FirstPage && m_o.crashForTest) {
+            // The crash handler's test: a write through a null pointer.
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
         if (m_stage == Stage::FirstPage) {
             if (m_o.timing) {
                 const double age = processAgeMs();
@@ -324,6 +335,9 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         return EIncompleteInstallation::exitCode();
     }
     TSession session(home);
+    // A crash from here on leaves its report for the next start.
+    QDir().mkpath(session.folders.selfdata());
+    InstallCrashHandler(session.folders.selfdata());
     TStartOptions start;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();
     try {
@@ -345,14 +359,37 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             // choice that loses nothing.
             w.askOnClose = [] { return TExitAnswer{1, false}; };
         }
+        // Error reports: one window for the run; unattended, they go to stderr.
+        const QString feedback = FeedbackPageUrl(session.params.WikiServer);
+        const QString settingsFile = session.folders.settingsFile();
+        const std::function<QStringList()> secrets = [settingsFile] { return SecretsFromSettingsFile(settingsFile); };
+        std::function<void(TfmExceptInformer&)> showModal;
+        if (unattended) showModal = [](TfmExceptInformer& f) { printErr(f.reportText()); };
+        TfmExceptInformer informer(feedback, &w);
+        informer.Secrets = secrets;
+        if (showModal) informer.ShowModal = showModal;
+        for (const TErrorReport& r : w.startupErrors) ShowLastException(r, feedback, secrets, showModal);
+        auto* vapp = qobject_cast<TVelmarApplication*>(&app);
+        if (vapp) {
+            for (const TErrorReport& r : std::exchange(vapp->unreported, {})) informer.AddReport(r);
+            vapp->OnError = [&informer](const TErrorReport& r) { informer.ApplicationEventsException(r); };
+        }
         TAutomation automation(w, o, startMs, clock);
         if (w.wantsMaximized())
             w.showMaximized();
         else
             w.show();
+        // What the last run's crash left is shown once, then put aside.
+        QTimer::singleShot(0, &w, [&informer, selfdata = session.folders.selfdata()] {
+            const QStringList crashes = PendingCrashFiles(selfdata);
+            for (const QString& file : crashes) informer.AddReport(CrashFileReport(file));
+            if (!crashes.isEmpty() || informer.hasReports()) informer.ShowReports();
+            for (const QString& file : crashes) MoveCrashFileAside(file);
+        });
         // Old page files go in the background; the pool waits for it at exit.
         QThreadPool::globalInstance()->start([temp = session.folders.temp()] { ClearTempPages(temp); });
         code = app.exec();
+        if (vapp) vapp->OnError = nullptr;
     }
     return code;
 }

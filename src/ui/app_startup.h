@@ -20,6 +20,7 @@ struct TProgramOptions {
     int nextHits = 0;    // --next-hit N: the next-hit button pressed N times before the screenshot
     bool addBookmark = false;  // --add-bookmark: a bookmark for the open article (as Ctrl+Alt+T)
     QString bookmarkFilter;    // --bookmark-filter TEXT: typed into the bookmark panel's filter box
+    bool crashForTest = false;  // --crash-for-test (not in the usage): crash once the first page is shown
     bool help = false;     // --help (-h)
     bool version = false;  // --version
 };

@@ -15,14 +15,16 @@
 // without a display.
 
 #include "ui/app_startup.h"
+#include "ui/velmar_application.h"
 
-#include <QApplication>
 
 int main(int argc, char** argv) {
     const double startMs = velmar::ui::processAgeMs();
     velmar::ui::TProgramOptions options;
     if (const std::optional<int> code = velmar::ui::ReadCommandLine(argc, argv, options)) return *code;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Errors that reach the event loop open the report window and the
+    // program goes on.
+    velmar::ui::TVelmarApplication app(argc, argv);
     return velmar::ui::RunProgram(app, options, startMs);
 }

@@ -14,6 +14,7 @@
 #include "ui/bookmark_panel.h"
 #include "ui/contents_tree_view.h"
 #include "ui/elided_label.h"
+#include "ui/except_informer.h"
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
@@ -151,7 +152,11 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     applyLayoutSettings();
     m_session.redactormode = m_session.layout.editorMode();
 
-    restoreTabs();
+    try {
+        restoreTabs();
+    } catch (...) {
+        startupErrors << TfmExceptInformer::ReportOfCurrentException();
+    }
     // The last session's search, unless its file is unreadable: then it is
     // left alone, not written over at exit.
     if (QFileInfo::exists(savedSearchFile())) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/error_report.h"
 #include "shell/exit_rules.h"
 #include "shell/layout_settings.h"
 
@@ -198,6 +199,10 @@ public:
     // Brings the window (not maximized) whole onto the available area of its
     // screen, shrinking it where it is larger.
     void FitOntoScreen();
+
+    // Errors met while the window was made; the program reports them once
+    // the window exists (the window opens all the same).
+    QList<velmar::TErrorReport> startupErrors;
 
     QTimer* Timer4;  // new-version notice
     QTimer* Timer6;  // periodic backup copy of the bookmarks
