@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +43,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -111,6 +113,7 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         return QMessageBox::question(this, QStringLiteral("Вопрос"), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    OpenExternally = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
     askOnClose = [this] {
         // A new question each time: its check box starts cleared.
         TfmAskWithThreeAnswers ask(this);
@@ -430,6 +433,16 @@ void TZvMainForm::buildActions() {
     acCopyHeaderHtml = new QAction(QStringLiteral("Копировать заголовок HTML и выделенный текст "), this);
     connect(acCopyHeaderHtml, &QAction::triggered, this, &TZvMainForm::CopyHeaderHtml);
 
+    acNextArticle = new QAction(QStringLiteral("Листать вперед"), this);
+    connect(acNextArticle, &QAction::triggered, this, [this] { GetCurrentFrame()->NextArticle(); });
+    acPrevArticle = new QAction(QStringLiteral("Листать назад"), this);
+    connect(acPrevArticle, &QAction::triggered, this, [this] { GetCurrentFrame()->PrevArticle(); });
+    acReportTextError = new QAction(QStringLiteral("Сообщить об ошибке в тексте"), this);
+    acReportTextError->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    connect(acReportTextError, &QAction::triggered, this, [this] {
+        if (OpenExternally) OpenExternally(FeedbackPageUrl(m_session.params.WikiServer));
+    });
+
     acShowTags = new QAction(QStringLiteral("Видимость тегов"), this);
     acShowTags->setCheckable(true);
     connect(acShowTags, &QAction::triggered, this, [this](bool on) {
@@ -454,6 +467,15 @@ void TZvMainForm::buildMenusAndToolbar() {
     for (QAction* a : {bookmarkPanel->acAddToZakladki, bookmarkPanel->acFastAddToZakladki,
                        bookmarkPanel->acSourceStatistics})
         addAction(a);
+    QMenu* article = menuBar()->addMenu(QStringLiteral("Статья"));
+    article->addAction(acPrevArticle);
+    article->addAction(acNextArticle);
+    article->addSeparator();
+    article->addAction(QStringLiteral("Добавить связь"), this, [this] { GetCurrentFrame()->AddLinkCommand(); });
+    article->addAction(QStringLiteral("Добавить/редактировать личный комментарий"), this,
+                       [this] { GetCurrentFrame()->EditSelfCommentCommand(); });
+    article->addAction(QStringLiteral("Удалить комментарий"), this,
+                       [this] { GetCurrentFrame()->DeleteSelfCommentCommand(); });
     mnSearchWindows = menuBar()->addMenu(QStringLiteral("Окна поиска"));
     searchUi->AttachMenu(mnSearchWindows);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -472,6 +494,7 @@ void TZvMainForm::buildMenusAndToolbar() {
     btnExport->setPopupMode(QToolButton::MenuButtonPopup);
     tb->addWidget(btnExport);
     tb->addAction(acAutoReload);
+    tb->addAction(acReportTextError);
     tb->addSeparator();
     tb->addAction(acShowWikiLinks);
     tb->addAction(acHighlight);
@@ -745,6 +768,16 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
     });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
     connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) { bookmarkPanel->EditBookmarkByUid(uid); });
+    // The other views of articles whose links or comment changed in this one.
+    connect(frame, &TShlokaFrame::articlesChanged, this, [this, frame](const QList<int>& ids, bool onlySections) {
+        for (TShlokaFrame* f : frames()) {
+            if (f == frame || !ids.contains(f->ShownArticleID())) continue;
+            if (onlySections)
+                f->SetOtherSections(f->ShownArticleID());
+            else
+                f->Reload(false);
+        }
+    });
 }
 
 TShlokaFrame* TZvMainForm::AddNewTab(bool load) {
@@ -821,13 +854,26 @@ void TZvMainForm::FindAndOpen(int id, const QStringList& highlight, bool checkNe
     CurFrame->OpenArticle(id);
 }
 
-void TZvMainForm::ReloadAllPages(int id, bool checkNew) {
+void TZvMainForm::ReloadAllPages(int id, bool checkNew, bool onlysections) {
     if (m_session.MainFormDestroyed) return;
     for (TShlokaFrame* f : frames()) {
         if (!f->ShowsArticle()) continue;
-        if (id != -1 && f->ArtIDSafe() != id) continue;
-        f->Reload(checkNew);
+        // The article a view shows, not the one its selectors point at.
+        if (id != -1 && f->ShownArticleID() != id) continue;
+        if (onlysections)
+            f->SetOtherSections(f->ShownArticleID());
+        else
+            f->Reload(checkNew);
     }
+}
+
+void TZvMainForm::CopyText2HTML(const QString& tx) {
+    QTextDocument doc;
+    doc.setHtml(tx);
+    auto* mime = new QMimeData;
+    mime->setHtml(tx);
+    mime->setText(doc.toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TZvMainForm::onTabBarContextMenu(const QPoint& pos) {

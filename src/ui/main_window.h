@@ -124,8 +124,9 @@ public:
     // Closes an article tab when at least two remain; true when closed.
     bool CloseArticleTab(int tab);
     void FindAndOpen(int id, const QStringList& highlight = {}, bool checkNew = false);
-    // Regenerates the open article pages (all of them for id -1).
-    void ReloadAllPages(int id = -1, bool checkNew = false);
+    // Regenerates the open article pages (all of them for id -1); with
+    // onlysections only their section panels.
+    void ReloadAllPages(int id = -1, bool checkNew = false, bool onlysections = false);
     TShlokaFrame* frameOfTab(int tab) const;
     int tabOfFrame(const TShlokaFrame* frame) const;
     int addTabIndex() const;  // the final add-tab
@@ -157,6 +158,14 @@ public:
     QAction* acCopyUrlText;
     QAction* acCopyHeaderHtml;
     QAction* acShowTags;     // "Видимость тегов"; hidden in the user build
+    QAction* acNextArticle;  // "Листать вперед" of the current view
+    QAction* acPrevArticle;  // "Листать назад"
+    QAction* acReportTextError;  // "Сообщить об ошибке в тексте": the feedback page
+    // Puts an HTML text on the clipboard formatted (as HTML) and as its
+    // plain text, for programs that take either.
+    void CopyText2HTML(const QString& tx);
+    // Opens an address in the system browser (replaced by tests).
+    std::function<bool(const QString& url)> OpenExternally;
     QToolButton* btnExport;
     QToolButton* btnCopyLink;
 
