@@ -250,6 +250,10 @@ void TZvMainForm::buildPanels() {
     };
     connect(bookmarkPanel, &TBookmarkPanel::openArticle, this, [this](int id) { FindAndOpen(id); });
     connect(bookmarkPanel, &TBookmarkPanel::bookmarksOfArticleChanged, this, [this](int id) { ReloadAllPages(id); });
+    connect(bookmarkPanel, &TBookmarkPanel::articleLinksChanged, this, [this](int from, int to) {
+        ReloadAllPages(from, false, true);
+        ReloadAllPages(to, false, true);
+    });
     pnPodborka = placeholderPanel(QStringLiteral("Подборка"), imgClosePodborka, pnZakladki);
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
     pnZakladki->addWidget(zakl);
