@@ -339,6 +339,7 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     QDir().mkpath(session.folders.selfdata());
     InstallCrashHandler(session.folders.selfdata());
     TStartOptions start;
+    QList<TErrorReport> startErrors;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
@@ -348,6 +349,10 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     } catch (const EReserveCopyFailed& e) {
         tell(e.message());
         return EReserveCopyFailed::exitCode();
+    } catch (const std::exception&) {
+        // Any other error of the start is reported and the program goes on
+        // with what was loaded; a store that was not read is not written back.
+        startErrors << TfmExceptInformer::ReportOfCurrentException();
     }
 
     int code = 0;
@@ -368,7 +373,7 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         TfmExceptInformer informer(feedback, &w);
         informer.Secrets = secrets;
         if (showModal) informer.ShowModal = showModal;
-        for (const TErrorReport& r : w.startupErrors) ShowLastException(r, feedback, secrets, showModal);
+        for (const TErrorReport& r : startErrors + w.startupErrors) ShowLastException(r, feedback, secrets, showModal);
         auto* vapp = qobject_cast<TVelmarApplication*>(&app);
         if (vapp) {
             for (const TErrorReport& r : std::exchange(vapp->unreported, {})) informer.AddReport(r);

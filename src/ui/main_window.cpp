@@ -246,7 +246,7 @@ void TZvMainForm::buildPanels() {
         TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
         if (!f || !f->ShowsArticle()) return 0;
         selection = f->mainView().SelectedText();
-        return f->ArtIDSafe();
+        return f->ShownArticleID();
     };
     connect(bookmarkPanel, &TBookmarkPanel::openArticle, this, [this](int id) { FindAndOpen(id); });
     connect(bookmarkPanel, &TBookmarkPanel::bookmarksOfArticleChanged, this, [this](int id) { ReloadAllPages(id); });
@@ -917,7 +917,7 @@ bool TZvMainForm::eventFilter(QObject* watched, QEvent* e) {
 bool TZvMainForm::currentArticle(QString& wikiName, QString& selection) {
     TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
     if (!f || !f->ShowsArticle()) return false;
-    const int id = f->ArtIDSafe();
+    const int id = f->ShownArticleID();
     const TZvSearchArticle* a = m_session.corpus ? m_session.corpus->GetArticleByID(id) : nullptr;
     if (!a) return false;
     wikiName = a->GetWikiArticleName(false);
