@@ -22,6 +22,18 @@ QString LinkDialogRefusal(const TLinkDialogValues& v) {
     return QString();
 }
 
+QString LinkRefusal(TCorpus& corpus, int from, const TLinkDialogValues& v, int editedTarget) {
+    if (QString r = LinkDialogRefusal(v); !r.isEmpty()) return r;
+    if (v.target == from) return QStringLiteral("Действие отменено. Статья связывается с собой.");
+    if (!corpus.GetArticleByID(v.target))
+        return QStringLiteral("Действие отменено. Статья %1 не найдена.").arg(v.target);
+    TZvSearchArticle* a = corpus.GetArticleByID(from);
+    // A link file that cannot be read is reported when the link is stored.
+    if (a && v.target != editedTarget && a->EnsureIntraLinks(corpus) && a->GetLinkTo(v.target))
+        return QStringLiteral("Действие отменено. Связь с данной статьей уже существует.");
+    return QString();
+}
+
 QList<QPair<QString, int>> LinkTypeEntries(const QStringList& linktypes) {
     QList<QPair<QString, int>> out;
     for (int i = 0; i < linktypes.size(); ++i)

@@ -23,6 +23,13 @@ struct TLinkDialogValues {
 // target article, or no type. The dialog stays open with what was typed.
 QString LinkDialogRefusal(const TLinkDialogValues& v);
 
+// The refusals of a link from article from with these values that can be
+// told before anything is stored, so that the dialog stays open: those of
+// LinkDialogRefusal, a link of an article to itself, a target that is not
+// loaded, and a link to a target that article from already links to (other
+// than editedTarget, the link being edited). "" when none.
+QString LinkRefusal(TCorpus& corpus, int from, const TLinkDialogValues& v, int editedTarget = -1);
+
 // The types the dialog lists: every type with a name, with its number.
 QList<QPair<QString, int>> LinkTypeEntries(const QStringList& linktypes);
 

@@ -956,6 +956,7 @@ bool TBookmarkPanel::LinkArticles() {
     d.ShowMessage = [this](const QString& m) { tell(m); };
     d.Clear();
     d.SetSource(ids[0], true);
+    d.Check = [&corpus](const TLinkDialogValues& v, int source) { return LinkRefusal(corpus, source, v); };
     if (target > 0) d.frTarget->SetArticleID(target);
     if (!ExecLinkDialog || !ExecLinkDialog(d)) return false;
     const int from = d.sourceId();

@@ -126,6 +126,7 @@ int TfmiLinkEdit::sourceId() const { return frSource->article_id(); }
 bool TfmiLinkEdit::TryAccept() {
     QString refusal = LinkDialogRefusal(values());
     if (refusal.isEmpty() && sourceId() < 1) refusal = QStringLiteral("Не указана статья для связи.");
+    if (refusal.isEmpty() && Check) refusal = Check(values(), sourceId());
     if (!refusal.isEmpty()) {
         if (ShowMessage) ShowMessage(refusal);
         return false;

@@ -55,6 +55,9 @@ public:
     // A name asked for with a title and a prompt; false when cancelled.
     std::function<bool(const QString& title, const QString& prompt, QString& name)> AskName;
     std::function<bool(const QString& text, const QString& caption)> AskYesNo;
+    // Further refusals of the values for the chosen source, told before the
+    // dialog closes ("" for none); the commands set it.
+    std::function<QString(const velmar::TLinkDialogValues& v, int source)> Check;
 
     QListWidget* lbTypes;
     QPushButton* btAddType;

@@ -948,6 +948,9 @@ void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     dialog.ShowMessage = ShowMessage;
     dialog.SetSource(shownId, false);
     dialog.setValues(before);
+    dialog.Check = [&corpus, otherId](const TLinkDialogValues& v, int source) {
+        return LinkRefusal(corpus, source, v, otherId);
+    };
     // Cancel leaves the link as it was, both files untouched.
     if (!ExecLinkDialog || !ExecLinkDialog(dialog)) return;
     const TLinkDialogValues after = dialog.values();
@@ -970,6 +973,7 @@ void TShlokaFrame::AddLinkCommand() {
     dialog.Clear();
     dialog.SetSource(shownId, false);
     dialog.edComment->setPlainText(GetSelectedCitateText(false));
+    dialog.Check = [&corpus](const TLinkDialogValues& v, int source) { return LinkRefusal(corpus, source, v); };
     if (!ExecLinkDialog || !ExecLinkDialog(dialog)) return;
     const TLinkDialogValues v = dialog.values();
     bool added = false;

@@ -282,3 +282,35 @@ TEST_F(ArticleCommandsUi, TheBookmarkLinkDialogMakesThreeKindsOfLink) {
     d.edLinkName->setText(u"<b>Сайт</b>"_s);
     EXPECT_EQ(d.GetLink(), u"<a href=\"http://e.org/?a=1&amp;b=&quot;2&quot;\">&lt;b&gt;Сайт&lt;/b&gt;</a>"_s);
 }
+
+TEST_F(ArticleCommandsUi, RefusalsOfTheStoreAreToldBeforeTheDialogCloses) {
+    ASSERT_TRUE(AddArticleLink(*session->corpus, 2, {5, 1, QString()}));
+    ASSERT_TRUE(openAndWait(2));
+    QStringList seen;
+    frame->ExecLinkDialog = [&](TfmiLinkEdit& d) {
+        for (int target : {2, 5}) {
+            d.setValues({target, 1, u"мысль"_s});
+            EXPECT_FALSE(d.TryAccept());
+            seen << d.edComment->toPlainText();
+        }
+        d.setValues({6, 2, u"мысль"_s});
+        return d.TryAccept();
+    };
+    frame->AddLinkCommand();
+    EXPECT_EQ(messages, (QStringList{u"Действие отменено. Статья связывается с собой."_s,
+                                     u"Действие отменено. Связь с данной статьей уже существует."_s}));
+    EXPECT_EQ(seen, (QStringList{u"мысль"_s, u"мысль"_s}));
+    ASSERT_NE(art(2)->GetLinkTo(6), nullptr);
+
+    // Editing the link to 5 may keep its target, but not take 6.
+    messages.clear();
+    frame->ExecLinkDialog = [&](TfmiLinkEdit& d) {
+        d.setValues({6, 1, u"x"_s});
+        EXPECT_FALSE(d.TryAccept());
+        d.setValues({5, 2, u"x"_s});
+        return d.TryAccept();
+    };
+    EXPECT_TRUE(frame->HandleMainLink(u"file:///h/temp/[editlink:5]"_s));
+    ASSERT_TRUE(spinUntil([&] { return art(2)->GetLinkTo(5)->link_id == 2; }));
+    EXPECT_EQ(messages, QStringList{u"Действие отменено. Связь с данной статьей уже существует."_s});
+}
