@@ -12,7 +12,8 @@
 // prints the milliseconds from process start to the first article shown
 // (and from the search to its first result shown). The options are read
 // before the application object exists, so --help and --version work
-// without a display.
+// without a display. --crash-for-test (not in the usage) makes the program
+// crash once the first page is shown, for the crash handler's test.
 
 #include "ui/app_startup.h"
 #include "ui/velmar_application.h"

@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -83,4 +84,20 @@ TEST(ErrorReportWindow, ErrorsWhileOpenAreAppendedAndSecretsMasked) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     EXPECT_EQ(FeedbackPageUrl(QStringLiteral("http://wiki.example:8080/")),
               QStringLiteral("http://wiki.example:8080/feedback"));
+}
+
+TEST(ErrorReportWindow, ShowLastExceptionUsesAWindowOfItsOwnAndFreesIt) {
+    QPointer<TfmExceptInformer> seen;
+    QString text;
+    TErrorReport r;
+    r.message = QStringLiteral("start-up failed, proxypassw=Hidden99");
+    r.time = QDateTime::currentDateTime();
+    ShowLastException(r, QStringLiteral("http://f/feedback"), [] { return QStringList{QStringLiteral("Hidden99")}; },
+                      [&](TfmExceptInformer& w) {
+                          seen = &w;
+                          text = w.reportText();
+                      });
+    EXPECT_TRUE(text.contains(QStringLiteral("start-up failed")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Hidden99")));
+    EXPECT_TRUE(seen.isNull()) << "the window is gone once shown";
 }
