@@ -364,6 +364,11 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             // choice that loses nothing.
             w.askOnClose = [] { return TExitAnswer{1, false}; };
         }
+        // What the corpus tells the reader (refused links and the like)
+        // comes as the window's messages while it exists.
+        session.corpus->ShowMessage = [&w](const QString& text) {
+            if (w.ShowMessage) w.ShowMessage(text);
+        };
         // Error reports: one window for the run; unattended, they go to stderr.
         const QString feedback = FeedbackPageUrl(session.params.WikiServer);
         const QString settingsFile = session.folders.settingsFile();
@@ -395,6 +400,7 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         QThreadPool::globalInstance()->start([temp = session.folders.temp()] { ClearTempPages(temp); });
         code = app.exec();
         if (vapp) vapp->OnError = nullptr;
+        session.corpus->ShowMessage = nullptr;
     }
     return code;
 }

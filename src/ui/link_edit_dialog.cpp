@@ -135,9 +135,18 @@ bool TfmiLinkEdit::TryAccept() {
     return true;
 }
 
+// A blank name is refused here, where the reader sees why.
+bool TfmiLinkEdit::askTypeName(QString& name) {
+    if (!AskName || !AskName(QStringLiteral("Название связи"), QStringLiteral("Укажите название связи"), name))
+        return false;
+    if (!name.trimmed().isEmpty()) return true;
+    if (ShowMessage) ShowMessage(QStringLiteral("Название связи не может быть пустым."));
+    return false;
+}
+
 void TfmiLinkEdit::AddType() {
     QString name;
-    if (!AskName || !AskName(QStringLiteral("Название связи"), QStringLiteral("Укажите название связи"), name)) return;
+    if (!askTypeName(name)) return;
     const int n = AddLinkType(m_corpus, name);
     if (n >= 0) fillTypes(n);
 }
@@ -146,7 +155,7 @@ void TfmiLinkEdit::EditType() {
     const int n = link_id();
     if (n < 0) return;
     QString name = m_corpus.linktypes.value(n);
-    if (!AskName || !AskName(QStringLiteral("Название связи"), QStringLiteral("Укажите название связи"), name)) return;
+    if (!askTypeName(name)) return;
     if (RenameLinkType(m_corpus, n, name)) fillTypes(n);
 }
 

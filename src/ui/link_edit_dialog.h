@@ -70,6 +70,7 @@ public:
 
 private:
     void fillTypes(int select);
+    bool askTypeName(QString& name);
 
     velmar::TCorpus& m_corpus;
 };

@@ -135,7 +135,9 @@ TEST_F(ArticleCommandsUi, TheLinkDialogRefusesWithoutClosingAndKeepsTheComment) 
 TEST_F(ArticleCommandsUi, TheLinkDialogEditsLinkTypes) {
     TCorpus& c = *session->corpus;
     TfmiLinkEdit d(c);
-    QStringList names = {u"   "_s, u"противоречит"_s, u"объясняет"_s};
+    d.ShowMessage = [this](const QString& m) { messages << m; };
+    c.ShowMessage = [](const QString& m) { ADD_FAILURE() << "told by the dialog itself: " << m.toStdString(); };
+    QStringList names = {u"   "_s, u"противоречит"_s, u""_s, u"объясняет"_s};
     QStringList titles;
     d.AskName = [&](const QString& title, const QString& prompt, QString& name) {
         titles << title + u'|' + prompt + u'|' + name;
@@ -159,8 +161,11 @@ TEST_F(ArticleCommandsUi, TheLinkDialogEditsLinkTypes) {
     EXPECT_EQ(titles.value(1), u"Название связи|Укажите название связи|"_s);
 
     d.SetLinkID(1);
+    d.EditType();  // blank: refused
+    EXPECT_EQ(c.linktypes.value(1), u"родство"_s);
+    EXPECT_EQ(messages.size(), 2);
     d.EditType();
-    EXPECT_EQ(titles.value(2), u"Название связи|Укажите название связи|родство"_s) << "asked with the current name";
+    EXPECT_EQ(titles.value(3), u"Название связи|Укажите название связи|родство"_s) << "asked with the current name";
     EXPECT_EQ(c.linktypes.value(1), u"объясняет"_s);
 
     d.SetLinkID(2);
