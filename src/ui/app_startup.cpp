@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
@@ -366,8 +367,11 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         }
         // What the corpus tells the reader (refused links and the like)
         // comes as the window's messages while it exists.
+        // A message from another thread waits for the window's own.
         session.corpus->ShowMessage = [&w](const QString& text) {
-            if (w.ShowMessage) w.ShowMessage(text);
+            QMetaObject::invokeMethod(
+                &w, [&w, text] { if (w.ShowMessage) w.ShowMessage(text); },
+                QThread::currentThread() == w.thread() ? Qt::DirectConnection : Qt::QueuedConnection);
         };
         // Error reports: one window for the run; unattended, they go to stderr.
         const QString feedback = FeedbackPageUrl(session.params.WikiServer);
