@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -32,6 +35,7 @@ constexpr int kMaxFrames = 64;
 struct TCrashState {
     char folder[4096] = {};
     char program[256] = {};
+    char executable[4200] = {};  // "Файл программы: " + the identity of the running executable
     std::atomic<bool> writing{false};
     std::array<char, 1 << 16> altStack{};
 };
@@ -135,6 +139,8 @@ void writeCrashFile(const char* what, const char* detail, void* const* frames, i
     put(fd, "Аварийное завершение программы\n");
     put(fd, st.program);
     put(fd, "\n");
+    put(fd, st.executable);
+    put(fd, "\n");
     char line[128];
     size_t lpos = 0;
     append(line, sizeof line, lpos, "Время (UTC): ");
@@ -186,8 +192,32 @@ void onTerminate() {
 
 }  // namespace
 
+namespace {
+
+const QString kExecutableLine = QStringLiteral("Файл программы: ");
+
+// The running executable as path, size and modification time: a crash file
+// written by the same file can be read with its symbols.
+QString executableIdentity() {
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    const QFileInfo target(exe.symLinkTarget());
+    return target.absoluteFilePath() + u' ' + QString::number(target.size()) + u' ' +
+           QString::number(target.lastModified().toSecsSinceEpoch());
+}
+
+// The load address of the running executable.
+void* executableBase() {
+    Dl_info dl{};
+    if (dladdr(reinterpret_cast<void*>(&executableBase), &dl) == 0) return nullptr;
+    return dl.dli_fbase;
+}
+
+}  // namespace
+
 void InstallCrashHandler(const QString& folder) {
     TCrashState& st = crashState();
+    const QByteArray exe = (kExecutableLine + executableIdentity()).toUtf8();
+    strncpy(st.executable, exe.constData(), sizeof st.executable - 1);
     const QByteArray f = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const QByteArray program = (ProgramName + u' ' + tekvers + otdata).toUtf8();
     strncpy(st.folder, f.constData(), sizeof st.folder - 1);
@@ -222,6 +252,31 @@ TErrorReport CrashFileReport(const QString& file) {
     QFile f(file);
     if (f.open(QIODevice::ReadOnly))
         r.stack = QString::fromUtf8(f.read(256 * 1024)).split(u'\n', Qt::SkipEmptyParts);
+    // Frames of this very executable ("path(+0xOFFSET) [0xADDRESS]") get
+    // their function, file and line: the offset is the same in every run.
+    const QString identity = executableIdentity();
+    if (!r.stack.contains(kExecutableLine + identity)) return r;
+    const QString path = identity.section(u' ', 0, -3);
+    static const QRegularExpression frame(QStringLiteral("^(.*)\\(\\+0x([0-9a-fA-F]+)\\) ?\\[0x[0-9a-fA-F]+\\]$"));
+    auto* base = static_cast<char*>(executableBase());
+    for (QString& line : r.stack) {
+        const QRegularExpressionMatch m = frame.match(line);
+        // The module is named as the program was started (maybe relative).
+        if (!m.hasMatch() || !base || QFileInfo(m.captured(1)).fileName() != QFileInfo(path).fileName()) continue;
+        bool ok = false;
+        const qulonglong offset = m.captured(2).toULongLong(&ok, 16);
+        if (!ok) continue;
+        // A return address names the call a byte before it; the frame that
+        // faulted names its own instruction.
+        for (const qulonglong at : {offset - 1, offset}) {
+            // "#0 0xADDR where [module]": only the where is new.
+            const QString named = SymbolizeStack({base + at}).value(0).section(u' ', 2);
+            const QString where = named.startsWith(u'[') ? QString() : named.section(QStringLiteral(" ["), 0, 0);
+            if (where.isEmpty()) continue;
+            line += QStringLiteral(" — ") + where;
+            break;
+        }
+    }
     return r;
 }
 

@@ -79,6 +79,27 @@ TEST(CrashHandler, EachCrashLeavesOneWholeCrashFile) {
     }
 }
 
+// The next run of the same executable names the frames of its own code.
+TEST(CrashHandler, TheReportOfACrashNamesTheFramesOfThisProgram) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    void (*volatile crash)() = writeThroughNull;
+    EXPECT_EXIT(
+        {
+            InstallCrashHandler(folder);
+            crash();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const QStringList files = PendingCrashFiles(folder);
+    ASSERT_EQ(files.size(), 1);
+    const TErrorReport r = CrashFileReport(files[0]);
+    EXPECT_TRUE(r.message.contains(QFileInfo(files[0]).fileName()));
+    const QString stack = r.stack.join(u'\n');
+    EXPECT_TRUE(stack.contains(QStringLiteral("writeThroughNull"))) << stack.toStdString();
+    EXPECT_TRUE(stack.contains(QStringLiteral("crash_handler_test.cpp:"))) << stack.toStdString();
+}
+
 TEST(CrashHandler, AShownFileIsMovedAsideAndNotPendingAgain) {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("crash-20261201_101010-5.txt"));
