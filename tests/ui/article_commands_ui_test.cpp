@@ -319,3 +319,34 @@ TEST_F(ArticleCommandsUi, RefusalsOfTheStoreAreToldBeforeTheDialogCloses) {
     ASSERT_TRUE(spinUntil([&] { return art(2)->GetLinkTo(5)->link_id == 2; }));
     EXPECT_EQ(messages, QStringList{u"Действие отменено. Связь с данной статьей уже существует."_s});
 }
+
+TEST_F(ArticleCommandsUi, TheArticleSelectorFindsTheBookOfAnArticle) {
+    // Article 7 is listed by its book but not loaded.
+    session->corpus->books[2]->slist << u"Глава 7"_s;
+    session->corpus->books[2]->sparids << u"7"_s;
+    TfrmArtSelect s(*session->corpus);
+    EXPECT_EQ(s.bookSelectorText(), u"Книга огня"_s) << "the first book at the start";
+    EXPECT_EQ(s.article_id(), -1) << "no article chosen yet";
+    struct Case {
+        int id;
+        QString book;
+        int chosen;
+        const char* label;
+    };
+    const Case cases[] = {
+        {5, u"Книга воды"_s, 5, "a loaded article"},
+        {2, u"Книга огня"_s, 2, "back to the first book"},
+        {7, u"Книга воды"_s, 7, "listed, not loaded"},
+        {99, u"Книга огня"_s, -1, "unknown: the first book, no article"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        s.SetArticleID(c.id);
+        EXPECT_EQ(s.bookSelectorText(), c.book);
+        EXPECT_EQ(s.article_id(), c.chosen);
+    }
+    s.SetArticleID(4);
+    s.Clear();
+    EXPECT_EQ(s.article_id(), -1);
+    EXPECT_EQ(s.bookSelectorText(), u"Книга воды"_s) << "Clear keeps the book";
+}
