@@ -1015,6 +1015,14 @@ void TShlokaFrame::DeleteSelfCommentCommand() {
     TCorpus& corpus = *m_session.corpus;
     TZvSearchArticle* a = corpus.GetArticleByID(shownId);
     if (!a) return;
+    try {
+        a->LoadSelfComments(corpus);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        return;
+    }
+    // Nothing to delete: no question.
+    if (a->selfcomments.trimmed().isEmpty()) return;
     if (!ConfirmQuery || !ConfirmQuery(QStringLiteral("Удалить комментарий?"))) return;
     try {
         DeleteSelfComment(corpus, shownId);

@@ -217,6 +217,10 @@ TEST_F(ArticleCommandsUi, CommandsActOnTheShownArticleNotOnATypedId) {
     EXPECT_FALSE(home.exists(u"selfdata/sc1.txt"_s));
     EXPECT_FALSE(frame->IsSectionShown(u"Selfcomments"_s));
 
+    // Without a comment there is nothing to ask about.
+    frame->DeleteSelfCommentCommand();
+    EXPECT_EQ(questions.size(), 1);
+
     // Without a shown article nothing happens.
     frame->ShowHistoryPage();
     opened.clear();
