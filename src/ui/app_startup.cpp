@@ -1,14 +1,18 @@
 #include "ui/app_startup.h"
 
 #include "corpus/home_folders.h"
+#include "shell/crash_handler.h"
+#include "shell/error_report.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "shell/temp_pages.h"
 #include "shell/version_info.h"
 #include "ui/bookmark_panel.h"
+#include "ui/except_informer.h"
 #include "ui/main_window.h"
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
+#include "ui/velmar_application.h"
 
 #include <QApplication>
 #include <QAction>
@@ -21,6 +25,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
@@ -171,6 +176,8 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.bookmarkSets = true;
         } else if (a == QLatin1String("--bookmark-filter")) {
             if (!value(o.bookmarkFilter)) return false;
+        } else if (a == QLatin1String("--crash-for-test")) {
+            o.crashForTest = true;
         } else if (a == QLatin1String("--webEngineArgs")) {
             break;  // the rest is for the web engine
         } else if (isQtOptionWithValue(a)) {
@@ -221,6 +228,11 @@ public:
 
 private:
     void onPageLoaded(TShlokaFrame* frame) {
+        if (m_stage == Stage::FirstPage && m_o.crashForTest) {
+            // The crash handler's test: a write through a null pointer.
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
         if (m_stage == Stage::FirstPage) {
             if (m_o.timing) {
                 const double age = processAgeMs();
@@ -360,7 +372,11 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         return EIncompleteInstallation::exitCode();
     }
     TSession session(home);
+    // A crash from here on leaves its report for the next start.
+    QDir().mkpath(session.folders.selfdata());
+    InstallCrashHandler(session.folders.selfdata());
     TStartOptions start;
+    QList<TErrorReport> startErrors;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
@@ -370,6 +386,10 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     } catch (const EReserveCopyFailed& e) {
         tell(e.message());
         return EReserveCopyFailed::exitCode();
+    } catch (const std::exception&) {
+        // Any other error of the start is reported and the program goes on
+        // with what was loaded; a store that was not read is not written back.
+        startErrors << TfmExceptInformer::ReportOfCurrentException();
     }
 
     int code = 0;
@@ -381,14 +401,46 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             // choice that loses nothing.
             w.askOnClose = [] { return TExitAnswer{1, false}; };
         }
+        // What the corpus tells the reader (refused links and the like)
+        // comes as the window's messages while it exists.
+        // A message from another thread waits for the window's own.
+        session.corpus->ShowMessage = [&w](const QString& text) {
+            QMetaObject::invokeMethod(
+                &w, [&w, text] { if (w.ShowMessage) w.ShowMessage(text); },
+                QThread::currentThread() == w.thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        };
+        // Error reports: one window for the run; unattended, they go to stderr.
+        const QString feedback = FeedbackPageUrl(session.params.WikiServer);
+        const QString settingsFile = session.folders.settingsFile();
+        const std::function<QStringList()> secrets = [settingsFile] { return SecretsFromSettingsFile(settingsFile); };
+        std::function<void(TfmExceptInformer&)> showModal;
+        if (unattended) showModal = [](TfmExceptInformer& f) { printErr(f.reportText()); };
+        TfmExceptInformer informer(feedback, &w);
+        informer.Secrets = secrets;
+        if (showModal) informer.ShowModal = showModal;
+        for (const TErrorReport& r : startErrors + w.startupErrors) ShowLastException(r, feedback, secrets, showModal);
+        auto* vapp = qobject_cast<TVelmarApplication*>(&app);
+        if (vapp) {
+            for (const TErrorReport& r : std::exchange(vapp->unreported, {})) informer.AddReport(r);
+            vapp->OnError = [&informer](const TErrorReport& r) { informer.ApplicationEventsException(r); };
+        }
         TAutomation automation(w, o, startMs, clock);
         if (w.wantsMaximized())
             w.showMaximized();
         else
             w.show();
+        // What the last run's crash left is shown once, then put aside.
+        QTimer::singleShot(0, &w, [&informer, selfdata = session.folders.selfdata()] {
+            const QStringList crashes = PendingCrashFiles(selfdata);
+            for (const QString& file : crashes) informer.AddReport(CrashFileReport(file));
+            if (!crashes.isEmpty() || informer.hasReports()) informer.ShowReports();
+            for (const QString& file : crashes) MoveCrashFileAside(file);
+        });
         // Old page files go in the background; the pool waits for it at exit.
         QThreadPool::globalInstance()->start([temp = session.folders.temp()] { ClearTempPages(temp); });
         code = app.exec();
+        if (vapp) vapp->OnError = nullptr;
+        session.corpus->ShowMessage = nullptr;
     }
     return code;
 }

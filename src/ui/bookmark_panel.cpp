@@ -9,7 +9,11 @@
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "ui/ask_three_answers.h"
+#include "reading/article_commands.h"
+#include "ui/art_select.h"
 #include "ui/edit_bookmark_dialog.h"
+#include "ui/edit_link_dialog.h"
+#include "ui/link_edit_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,6 +228,8 @@ TBookmarkPanel::TBookmarkPanel(TSession& session, QWidget* parent) : QWidget(par
                                   : TDuplicateAnswer::Cancel;
     };
     ExecEditor = [](TfmEditBookmark& d) { return d.exec() == QDialog::Accepted; };
+    ExecLinkDialog = [](TfmiLinkEdit& d) { return d.exec() == QDialog::Accepted; };
+    ExecEditLink = [](TfmEditLink& d) { return d.exec() == QDialog::Accepted; };
     AskFileName = [this](const QString& caption, const QString& filter, const QString& dir, bool save) {
         return save ? QFileDialog::getSaveFileName(this, caption, dir, filter)
                     : QFileDialog::getOpenFileName(this, caption, dir, filter);
@@ -232,6 +238,10 @@ TBookmarkPanel::TBookmarkPanel(TSession& session, QWidget* parent) : QWidget(par
 
     m_model = new TBookmarkModel(m_session.bookmarks, m_session.params, this);
     m_editor = new TfmEditBookmark(m_session.params.pr, this);
+    m_editor->AskLink = [this] {
+        TfmEditLink d(*m_session.corpus, m_editor);
+        return ExecEditLink && ExecEditLink(d) ? d.GetLink() : QString();
+    };
     m_saveTimer = new QTimer(this);
     m_saveTimer->setObjectName(QStringLiteral("BookmarkSaveTimer"));
     m_saveTimer->setSingleShot(true);
@@ -288,6 +298,8 @@ void TBookmarkPanel::buildUi() {
                              QStyle::SP_FileDialogInfoView, [this] { ShowSourceStatistics(); });
     acSourceStatistics->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
     acSourceStatistics->setShortcutContext(Qt::WindowShortcut);
+    acLinkArticles = act(QStringLiteral("Связать"), QStyle::SP_FileLinkIcon, [this] { LinkArticles(); });
+    acLinkArticles->setObjectName(QStringLiteral("acLinkArticles"));
     acMoveUp = act(QStringLiteral("Переместить вверх по ветке"), QStyle::SP_ArrowUp, [this] { Move(0); });
     acMoveDown = act(QStringLiteral("Переместить вниз по ветке"), QStyle::SP_ArrowDown, [this] { Move(1); });
     acLevelUp = act(QStringLiteral("Переместить на уровень вверх"), QStyle::SP_FileDialogToParent, [this] { Move(2); });
@@ -422,6 +434,7 @@ void TBookmarkPanel::buildUi() {
     pmZakl->addAction(acEdit);
     pmZakl->addSeparator();
     pmZakl->addAction(acSourceStatistics);
+    pmZakl->addAction(acLinkArticles);
     pmZakl->addSeparator();
     for (QAction* a : {acMoveUp, acMoveDown, acLevelUp, acCopy, acCut, acPaste, acDelete}) pmZakl->addAction(a);
     pmZakl->addSeparator();
@@ -464,6 +477,7 @@ void TBookmarkPanel::adaptMenu() {
     acOpen->setVisible(bookmark);
     acOpenInEncyclopedia->setVisible(bookmark);
     acSourceStatistics->setEnabled(!onNode || n->IsFolder());
+    acLinkArticles->setEnabled(bookmark);
     const bool movable = onNode && !n->IsRootFolder();
     acMoveUp->setEnabled(movable);
     acMoveDown->setEnabled(movable);
@@ -964,6 +978,38 @@ QDialog* TBookmarkPanel::SourceStatisticsDialog() {
     lay->addWidget(buttons);
     d->resize(420, 360);
     return d;
+}
+
+bool TBookmarkPanel::LinkArticles() {
+    QList<int> ids;
+    for (const TBookmarkNode* n : selectedNodes())
+        if (n->record && n->IsBookmark() && n->record->shlokaid > 0 && !ids.contains(n->record->shlokaid))
+            ids << n->record->shlokaid;
+    if (ids.isEmpty()) return false;
+    int target = ids.value(1, -1);
+    if (target < 1 && CurrentArticle) {
+        QString selection;
+        const int current = CurrentArticle(selection);
+        if (current > 0 && current != ids[0]) target = current;
+    }
+    TCorpus& corpus = *m_session.corpus;
+    TfmiLinkEdit d(corpus, this);
+    d.ShowMessage = [this](const QString& m) { tell(m); };
+    d.Clear();
+    d.SetSource(ids[0], true);
+    d.Check = [&corpus](const TLinkDialogValues& v, int source) { return LinkRefusal(corpus, source, v); };
+    if (target > 0) d.frTarget->SetArticleID(target);
+    if (!ExecLinkDialog || !ExecLinkDialog(d)) return false;
+    const int from = d.sourceId();
+    const TLinkDialogValues v = d.values();
+    bool added = false;
+    try {
+        added = AddArticleLink(corpus, from, v);
+    } catch (const EVelmarError& e) {
+        tell(e.message());
+    }
+    if (added) Q_EMIT articleLinksChanged(from, v.target);
+    return added;
 }
 
 // --- search results ---

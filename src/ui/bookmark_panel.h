@@ -30,6 +30,8 @@ class TZvParameters;
 namespace velmar::ui {
 
 class TfmEditBookmark;
+class TfmiLinkEdit;
+class TfmEditLink;
 
 // The bookmark tree as an item model: one column, the node's name, its
 // priority colour and image; the opened bookmark in bold, a cut node in
@@ -106,6 +108,10 @@ public:
     std::function<void(const QString& xml, velmar::TBookmarkNode* node)> DropBookmarkSet;
     // The article of the current tab (id < 1: none) and its selected text.
     std::function<int(QString& selection)> CurrentArticle;
+    // Runs the link dialog of "Связать" and the bookmark editor's link
+    // editor modally; true on OK.
+    std::function<bool(TfmiLinkEdit&)> ExecLinkDialog;
+    std::function<bool(TfmEditLink&)> ExecEditLink;
 
     // The node commands act on (noddown): the current node of the tree, none
     // after a press on empty space.
@@ -151,6 +157,11 @@ public:
     void ShowSourceStatistics();
     // The statistics window as the reader sees it (tests look into it).
     QDialog* SourceStatisticsDialog();
+    // "Связать": a link between the articles of the selected bookmarks (the
+    // first is the source; the target is the second, else the article of
+    // the current tab), made in the link dialog, where both may be changed.
+    // True when a link was added.
+    bool LinkArticles();
     // "Скопировать результаты поиска в закладки": a folder (asked for, the
     // query as proposed name) with one bookmark per article. Returns the
     // number added; 0 when the folder was not made.
@@ -200,6 +211,7 @@ public:
     QAction* acOpenInEncyclopedia;
     QAction* acEdit;
     QAction* acSourceStatistics;  // Ctrl+I
+    QAction* acLinkArticles;      // "Связать"
     QAction* acMoveUp;
     QAction* acMoveDown;
     QAction* acLevelUp;
@@ -218,6 +230,8 @@ Q_SIGNALS:
     void openArticle(int articleId);
     // The bookmarks of an article (-1: of any) changed: its pages show them.
     void bookmarksOfArticleChanged(int articleId);
+    // A link between two articles was added here: their pages show it.
+    void articleLinksChanged(int from, int to);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

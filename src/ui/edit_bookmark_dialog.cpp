@@ -5,7 +5,9 @@
 #include "bookmarks/bookmark_xml.h"
 #include "common/ole_date.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -64,6 +66,13 @@ TfmEditBookmark::TfmEditBookmark(const std::array<qint32, 7>& priorityColors, QW
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    btAddLink = buttons->addButton(QStringLiteral("Добавить ссылку"), QDialogButtonBox::ActionRole);
+    btAddLink->setObjectName(QStringLiteral("btAddLink"));
+    // The text field keeps the focus, so the link goes where the reader was typing.
+    btAddLink->setFocusPolicy(Qt::NoFocus);
+    connect(btAddLink, &QPushButton::clicked, this, &TfmEditBookmark::AddLink);
+    edComment->installEventFilter(this);
+    edCite->installEventFilter(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     root->addWidget(buttons);
@@ -72,6 +81,7 @@ TfmEditBookmark::TfmEditBookmark(const std::array<qint32, 7>& priorityColors, QW
 
 void TfmEditBookmark::SetLayoutMode(int mode) {
     trasf_id = mode;
+    m_lastText = nullptr;
     edComment->clear();
     edCite->clear();
     const bool cite = mode != 2, priority = mode != 3;
@@ -124,6 +134,28 @@ TBookmarkFields TfmEditBookmark::Fields() const {
     f.comment = take(edComment);
     f.cite = take(edCite);
     return f;
+}
+
+bool TfmEditBookmark::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn && (watched == edComment || watched == edCite))
+        m_lastText = static_cast<QTextEdit*>(watched);
+    return QDialog::eventFilter(watched, e);
+}
+
+void TfmEditBookmark::AddLink() {
+    if (!AskLink) return;
+    const QString link = AskLink();
+    if (link.isEmpty()) return;
+    QApplication::clipboard()->setText(link);
+    QTextEdit* target = m_lastText && m_lastText->isVisibleTo(this) ? m_lastText : nullptr;
+    if (!target) return;
+    QTextCursor c = target->textCursor();
+    const int start = c.selectionStart();
+    c.insertText(link);
+    c.setPosition(start);
+    c.setPosition(start + int(link.size()), QTextCursor::KeepAnchor);
+    target->setTextCursor(c);
+    target->setFocus();
 }
 
 void TfmEditBookmark::showEvent(QShowEvent* e) {

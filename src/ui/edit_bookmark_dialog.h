@@ -5,11 +5,13 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTextEdit;
 
 namespace velmar {
@@ -40,6 +42,13 @@ public:
 
     velmar::TBookmarkItem* HostedBmk = nullptr;
 
+    // "Добавить ссылку": the link editor's text (empty when cancelled). The
+    // text goes to the clipboard and, when the comment or the cite field was
+    // the last one typed in, is inserted at its cursor and selected.
+    std::function<QString()> AskLink;
+    void AddLink();
+    QPushButton* btAddLink;
+
     QLineEdit* edName;
     QComboBox* cbPriority;  // "Важность": 1..7 on their colours
     QCheckBox* chkExport;   // "выгружать"
@@ -49,11 +58,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QLabel* m_lbPriority;
     QLabel* m_lbComment;
     QLabel* m_lbCite;
+    QTextEdit* m_lastText = nullptr;  // the text field that had the focus last
 };
 
 // A Windows colour value (red + 256 × green + 65536 × blue) as a QColor.

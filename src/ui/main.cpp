@@ -12,17 +12,20 @@
 // prints the milliseconds from process start to the first article shown
 // (and from the search to its first result shown). The options are read
 // before the application object exists, so --help and --version work
-// without a display.
+// without a display. --crash-for-test (not in the usage) makes the program
+// crash once the first page is shown, for the crash handler's test.
 
 #include "ui/app_startup.h"
+#include "ui/velmar_application.h"
 
-#include <QApplication>
 
 int main(int argc, char** argv) {
     const double startMs = velmar::ui::processAgeMs();
     velmar::ui::TProgramOptions options;
     if (const std::optional<int> code = velmar::ui::ReadCommandLine(argc, argv, options)) return *code;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Errors that reach the event loop open the report window and the
+    // program goes on.
+    velmar::ui::TVelmarApplication app(argc, argv);
     return velmar::ui::RunProgram(app, options, startMs);
 }

@@ -15,6 +15,7 @@
 #include "ui/bookmark_sets_panel.h"
 #include "ui/contents_tree_view.h"
 #include "ui/elided_label.h"
+#include "ui/except_informer.h"
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,6 +44,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -111,6 +114,7 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         return QMessageBox::question(this, QStringLiteral("Вопрос"), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    OpenExternally = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
     askOnClose = [this] {
         // A new question each time: its check box starts cleared.
         TfmAskWithThreeAnswers ask(this);
@@ -152,7 +156,11 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     applyLayoutSettings();
     m_session.redactormode = m_session.layout.editorMode();
 
-    restoreTabs();
+    try {
+        restoreTabs();
+    } catch (...) {
+        startupErrors << TfmExceptInformer::ReportOfCurrentException();
+    }
     // The last session's search, unless its file is unreadable: then it is
     // left alone, not written over at exit.
     if (QFileInfo::exists(savedSearchFile())) {
@@ -270,10 +278,14 @@ void TZvMainForm::buildPanels() {
         TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
         if (!f || !f->ShowsArticle()) return 0;
         selection = f->mainView().SelectedText();
-        return f->ArtIDSafe();
+        return f->ShownArticleID();
     };
     connect(bookmarkPanel, &TBookmarkPanel::openArticle, this, [this](int id) { FindAndOpen(id); });
     connect(bookmarkPanel, &TBookmarkPanel::bookmarksOfArticleChanged, this, [this](int id) { ReloadAllPages(id); });
+    connect(bookmarkPanel, &TBookmarkPanel::articleLinksChanged, this, [this](int from, int to) {
+        ReloadAllPages(from, false, true);
+        ReloadAllPages(to, false, true);
+    });
     pnPodborka = placeholderPanel(QStringLiteral("Подборка"), imgClosePodborka, pnZakladki);
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
     pnZakladki->addWidget(zakl);
@@ -458,6 +470,16 @@ void TZvMainForm::buildActions() {
     acCopyHeaderHtml = new QAction(QStringLiteral("Копировать заголовок HTML и выделенный текст "), this);
     connect(acCopyHeaderHtml, &QAction::triggered, this, &TZvMainForm::CopyHeaderHtml);
 
+    acNextArticle = new QAction(QStringLiteral("Листать вперед"), this);
+    connect(acNextArticle, &QAction::triggered, this, [this] { GetCurrentFrame()->NextArticle(); });
+    acPrevArticle = new QAction(QStringLiteral("Листать назад"), this);
+    connect(acPrevArticle, &QAction::triggered, this, [this] { GetCurrentFrame()->PrevArticle(); });
+    acReportTextError = new QAction(QStringLiteral("Сообщить об ошибке в тексте"), this);
+    acReportTextError->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    connect(acReportTextError, &QAction::triggered, this, [this] {
+        if (OpenExternally) OpenExternally(FeedbackPageUrl(m_session.params.WikiServer));
+    });
+
     acShowTags = new QAction(QStringLiteral("Видимость тегов"), this);
     acShowTags->setCheckable(true);
     connect(acShowTags, &QAction::triggered, this, [this](bool on) {
@@ -482,6 +504,15 @@ void TZvMainForm::buildMenusAndToolbar() {
     for (QAction* a : {bookmarkPanel->acAddToZakladki, bookmarkPanel->acFastAddToZakladki,
                        bookmarkPanel->acSourceStatistics})
         addAction(a);
+    QMenu* article = menuBar()->addMenu(QStringLiteral("Статья"));
+    article->addAction(acPrevArticle);
+    article->addAction(acNextArticle);
+    article->addSeparator();
+    article->addAction(QStringLiteral("Добавить связь"), this, [this] { GetCurrentFrame()->AddLinkCommand(); });
+    article->addAction(QStringLiteral("Добавить/редактировать личный комментарий"), this,
+                       [this] { GetCurrentFrame()->EditSelfCommentCommand(); });
+    article->addAction(QStringLiteral("Удалить комментарий"), this,
+                       [this] { GetCurrentFrame()->DeleteSelfCommentCommand(); });
     mnSearchWindows = menuBar()->addMenu(QStringLiteral("Окна поиска"));
     searchUi->AttachMenu(mnSearchWindows);
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
@@ -500,6 +531,7 @@ void TZvMainForm::buildMenusAndToolbar() {
     btnExport->setPopupMode(QToolButton::MenuButtonPopup);
     tb->addWidget(btnExport);
     tb->addAction(acAutoReload);
+    tb->addAction(acReportTextError);
     tb->addSeparator();
     tb->addAction(acShowWikiLinks);
     tb->addAction(acHighlight);
@@ -773,6 +805,16 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
     });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
     connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) { bookmarkPanel->EditBookmarkByUid(uid); });
+    // The other views of articles whose links or comment changed in this one.
+    connect(frame, &TShlokaFrame::articlesChanged, this, [this, frame](const QList<int>& ids, bool onlySections) {
+        for (TShlokaFrame* f : frames()) {
+            if (f == frame || !ids.contains(f->ShownArticleID())) continue;
+            if (onlySections)
+                f->SetOtherSections(f->ShownArticleID());
+            else
+                f->Reload(false);
+        }
+    });
 }
 
 TShlokaFrame* TZvMainForm::AddNewTab(bool load) {
@@ -849,13 +891,26 @@ void TZvMainForm::FindAndOpen(int id, const QStringList& highlight, bool checkNe
     CurFrame->OpenArticle(id);
 }
 
-void TZvMainForm::ReloadAllPages(int id, bool checkNew) {
+void TZvMainForm::ReloadAllPages(int id, bool checkNew, bool onlysections) {
     if (m_session.MainFormDestroyed) return;
     for (TShlokaFrame* f : frames()) {
         if (!f->ShowsArticle()) continue;
-        if (id != -1 && f->ArtIDSafe() != id) continue;
-        f->Reload(checkNew);
+        // The article a view shows, not the one its selectors point at.
+        if (id != -1 && f->ShownArticleID() != id) continue;
+        if (onlysections)
+            f->SetOtherSections(f->ShownArticleID());
+        else
+            f->Reload(checkNew);
     }
+}
+
+void TZvMainForm::CopyText2HTML(const QString& tx) {
+    QTextDocument doc;
+    doc.setHtml(tx);
+    auto* mime = new QMimeData;
+    mime->setHtml(tx);
+    mime->setText(doc.toPlainText());
+    QGuiApplication::clipboard()->setMimeData(mime);
 }
 
 void TZvMainForm::onTabBarContextMenu(const QPoint& pos) {
@@ -895,7 +950,7 @@ bool TZvMainForm::eventFilter(QObject* watched, QEvent* e) {
 bool TZvMainForm::currentArticle(QString& wikiName, QString& selection) {
     TShlokaFrame* f = frameOfTab(tabBar->currentIndex());
     if (!f || !f->ShowsArticle()) return false;
-    const int id = f->ArtIDSafe();
+    const int id = f->ShownArticleID();
     const TZvSearchArticle* a = m_session.corpus ? m_session.corpus->GetArticleByID(id) : nullptr;
     if (!a) return false;
     wikiName = a->GetWikiArticleName(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/error_report.h"
 #include "shell/exit_rules.h"
 #include "shell/layout_settings.h"
 
@@ -126,8 +127,9 @@ public:
     // Closes an article tab when at least two remain; true when closed.
     bool CloseArticleTab(int tab);
     void FindAndOpen(int id, const QStringList& highlight = {}, bool checkNew = false);
-    // Regenerates the open article pages (all of them for id -1).
-    void ReloadAllPages(int id = -1, bool checkNew = false);
+    // Regenerates the open article pages (all of them for id -1); with
+    // onlysections only their section panels.
+    void ReloadAllPages(int id = -1, bool checkNew = false, bool onlysections = false);
     TShlokaFrame* frameOfTab(int tab) const;
     int tabOfFrame(const TShlokaFrame* frame) const;
     int addTabIndex() const;  // the final add-tab
@@ -159,6 +161,14 @@ public:
     QAction* acCopyUrlText;
     QAction* acCopyHeaderHtml;
     QAction* acShowTags;     // "Видимость тегов"; hidden in the user build
+    QAction* acNextArticle;  // "Листать вперед" of the current view
+    QAction* acPrevArticle;  // "Листать назад"
+    QAction* acReportTextError;  // "Сообщить об ошибке в тексте": the feedback page
+    // Puts an HTML text on the clipboard formatted (as HTML) and as its
+    // plain text, for programs that take either.
+    void CopyText2HTML(const QString& tx);
+    // Opens an address in the system browser (replaced by tests).
+    std::function<bool(const QString& url)> OpenExternally;
     QToolButton* btnExport;
     QToolButton* btnCopyLink;
 
@@ -201,6 +211,10 @@ public:
     // Brings the window (not maximized) whole onto the available area of its
     // screen, shrinking it where it is larger.
     void FitOntoScreen();
+
+    // Errors met while the window was made; the program reports them once
+    // the window exists (the window opens all the same).
+    QList<velmar::TErrorReport> startupErrors;
 
     QTimer* Timer4;  // new-version notice
     QTimer* Timer6;  // periodic backup copy of the bookmarks

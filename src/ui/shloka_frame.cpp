@@ -8,6 +8,7 @@
 #include "common/text_helpers.h"
 #include "reading/article_page.h"
 #include "reading/frame_pages.h"
+#include "reading/article_commands.h"
 #include "reading/page_files.h"
 #include "reading/render_context.h"
 #include "reading/section_pages.h"
@@ -15,19 +16,20 @@
 #include "search/tokenizer.h"
 #include "shell/session.h"
 #include "ui/elided_label.h"
+#include "ui/link_edit_dialog.h"
+#include "ui/self_comments_dialog.h"
 #include "ui/web_html_view.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -79,29 +81,6 @@ QToolButton* makeButton(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
-// The link dialog for editing a link: its type and its comment.
-bool runLinkDialog(QWidget* parent, const QStringList& linktypes, int& linkType, QString& comment) {
-    QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Внутренняя связь"));
-    auto* form = new QFormLayout(&dlg);
-    auto* types = new QComboBox(&dlg);
-    for (int i = 0; i < linktypes.size(); ++i)
-        if (!linktypes[i].trimmed().isEmpty()) types->addItem(linktypes[i], i);
-    const int at = types->findData(linkType);
-    types->setCurrentIndex(at >= 0 ? at : 0);
-    auto* edit = new QLineEdit(comment, &dlg);
-    form->addRow(QStringLiteral("Тип связи"), types);
-    form->addRow(QStringLiteral("Комментарий"), edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    if (types->currentIndex() >= 0) linkType = types->currentData().toInt();
-    comment = edit->text();
-    return true;
-}
-
 }  // namespace
 
 struct TShlokaFrame::Section {
@@ -123,8 +102,11 @@ TShlokaFrame::TShlokaFrame(velmar::TSession& session, QWidget* parent) : QWidget
                QMessageBox::Yes;
     };
     ShowMessage = [this](const QString& t) { QMessageBox::information(this, QStringLiteral("Внимание"), t); };
-    EditLinkDialog = [this](int& type, QString& comment) {
-        return runLinkDialog(this, m_session.corpus->linktypes, type, comment);
+    ExecLinkDialog = [](TfmiLinkEdit& d) { return d.exec() == QDialog::Accepted; };
+    ExecSelfCommentsDialog = [](TfmSelfComments& d) { return d.exec() == QDialog::Accepted; };
+    ConfirmQuery = [this](const QString& q) {
+        return QMessageBox::question(this, QStringLiteral("Подтверждение"), q, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     OpenExternally = [](const QString& url) { return QDesktopServices::openUrl(QUrl::fromUserInput(url)); };
 
@@ -186,6 +168,15 @@ void TShlokaFrame::buildUi() {
     m_versionLabel->setObjectName(QStringLiteral("lbVersionDate"));
     ed->addWidget(m_idBox);
     ed->addWidget(m_versionLabel, 1);
+    const QList<TTemplateShortcut>& shortcuts = TemplateShortcuts();
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        const TTemplateShortcut& t = shortcuts[i];
+        QToolButton* b = makeButton(m_editorBar, QStringLiteral("sbTemplate") + QString::fromUtf16(t.templ),
+                                    QString::fromUtf16(t.button), QString::fromUtf16(t.hint));
+        connect(b, &QToolButton::clicked, this, [this, i] { OpenTemplate(i); });
+        ed->addWidget(b);
+        m_templateButtons << b;
+    }
     m_editorBar->setVisible(m_session.redactormode);
     root->addWidget(m_editorBar);
 
@@ -308,6 +299,13 @@ void TShlokaFrame::buildUi() {
     connect(m_acOpenInEncyclopedia, &QAction::triggered, this, &TShlokaFrame::OpenInEncyclopedia);
     m_view->AddContextAction(acPrint);
     m_view->AddContextAction(m_acOpenInEncyclopedia);
+    auto* acAddLink = new QAction(QStringLiteral("Добавить связь"), this);
+    connect(acAddLink, &QAction::triggered, this, &TShlokaFrame::AddLinkCommand);
+    auto* acSelfComment = new QAction(QStringLiteral("Добавить/редактировать личный комментарий"), this);
+    connect(acSelfComment, &QAction::triggered, this, &TShlokaFrame::EditSelfCommentCommand);
+    auto* acDeleteComment = new QAction(QStringLiteral("Удалить комментарий"), this);
+    connect(acDeleteComment, &QAction::triggered, this, &TShlokaFrame::DeleteSelfCommentCommand);
+    for (QAction* a : {acAddLink, acSelfComment, acDeleteComment}) m_view->AddContextAction(a);
 
     // The main view's links and loads.
     m_view->onBeforeNavigate = [this](const QString& url) { return handleLinkSafely(url, true); };
@@ -944,28 +942,101 @@ void TShlokaFrame::reopenShown(int id) {
 
 void TShlokaFrame::editLinkOf(int shownId, int otherId) {
     TCorpus& corpus = *m_session.corpus;
-    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a || !a->EnsureIntraLinks(corpus)) return;
-    const TArticleLink* old = a->GetLinkTo(otherId);
-    if (!old) return;
-    auto lnk = std::make_unique<TArticleLink>(*old);
-    int type = lnk->link_id;
-    QString comment = lnk->comment;
-    if (EditLinkDialog && EditLinkDialog(type, comment)) {
-        lnk->link_id = type;
-        lnk->comment = comment;
-    }
+    const TLinkDialogValues before = LinkValues(corpus, shownId, otherId);
+    if (before.target < 1) return;
+    TfmiLinkEdit dialog(corpus, this);
+    dialog.ShowMessage = ShowMessage;
+    dialog.SetSource(shownId, false);
+    dialog.setValues(before);
+    dialog.Check = [&corpus, otherId](const TLinkDialogValues& v, int source) {
+        return LinkRefusal(corpus, source, v, otherId);
+    };
+    // Cancel leaves the link as it was, both files untouched.
+    if (!ExecLinkDialog || !ExecLinkDialog(dialog)) return;
+    const TLinkDialogValues after = dialog.values();
+    if (after == before) return;
     try {
-        // The link is taken out and put back whatever the dialog said, so
-        // both link files are rewritten with one consistent pair; a refused
-        // removal (a link file that cannot be read) changes nothing. The
-        // link is looked up again: the list may have been reread meanwhile.
-        const TArticleLink* current = a->GetLinkTo(otherId);
-        if (current && a->RemoveLink(corpus, current)) a->AddLink(corpus, std::move(lnk));
+        EditArticleLink(corpus, shownId, otherId, after);
     } catch (const EVelmarError& e) {
         showError(e.message());
     }
     reopenShown(shownId);
+    Q_EMIT articlesChanged({shownId, otherId, after.target}, false);
+}
+
+void TShlokaFrame::AddLinkCommand() {
+    const int shownId = m_shownArticleId;
+    TCorpus& corpus = *m_session.corpus;
+    if (!corpus.GetArticleByID(shownId)) return;
+    TfmiLinkEdit dialog(corpus, this);
+    dialog.ShowMessage = ShowMessage;
+    dialog.Clear();
+    dialog.SetSource(shownId, false);
+    dialog.edComment->setPlainText(GetSelectedCitateText(false));
+    dialog.Check = [&corpus](const TLinkDialogValues& v, int source) { return LinkRefusal(corpus, source, v); };
+    if (!ExecLinkDialog || !ExecLinkDialog(dialog)) return;
+    const TLinkDialogValues v = dialog.values();
+    bool added = false;
+    try {
+        added = AddArticleLink(corpus, shownId, v);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+    if (!added) return;
+    reopenShown(shownId);
+    Q_EMIT articlesChanged({shownId, v.target}, false);
+}
+
+void TShlokaFrame::EditSelfCommentCommand() {
+    const int shownId = m_shownArticleId;
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
+    if (!a) return;
+    try {
+        a->LoadSelfComments(corpus);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        return;
+    }
+    TfmSelfComments dialog(this);
+    dialog.setText(SelfCommentProposal(a->selfcomments, GetSelectedCitateText(false)));
+    if (!ExecSelfCommentsDialog || !ExecSelfCommentsDialog(dialog)) return;
+    try {
+        SetSelfComment(corpus, shownId, dialog.text());
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+    SetOtherSections(shownId);
+    Q_EMIT articlesChanged({shownId}, true);
+}
+
+void TShlokaFrame::DeleteSelfCommentCommand() {
+    const int shownId = m_shownArticleId;
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
+    if (!a) return;
+    try {
+        a->LoadSelfComments(corpus);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+        return;
+    }
+    // Nothing to delete: no question.
+    if (a->selfcomments.trimmed().isEmpty()) return;
+    if (!ConfirmQuery || !ConfirmQuery(QStringLiteral("Удалить комментарий?"))) return;
+    try {
+        DeleteSelfComment(corpus, shownId);
+    } catch (const EVelmarError& e) {
+        showError(e.message());
+    }
+    SetOtherSections(shownId);
+    Q_EMIT articlesChanged({shownId}, true);
+}
+
+void TShlokaFrame::OpenTemplate(int i) {
+    const QList<TTemplateShortcut>& shortcuts = TemplateShortcuts();
+    if (i < 0 || i >= shortcuts.size() || !m_session.corpus->GetArticleByID(m_shownArticleId)) return;
+    openExternal(TemplateEditAddress(m_session.params, QString::fromUtf16(shortcuts[i].templ), m_shownArticleId));
 }
 
 void TShlokaFrame::removeLinkOf(int shownId, int otherId) {
@@ -982,6 +1053,7 @@ void TShlokaFrame::removeLinkOf(int shownId, int otherId) {
         showError(e.message());
     }
     reopenShown(shownId);
+    Q_EMIT articlesChanged({shownId, otherId}, false);
 }
 
 void TShlokaFrame::showError(const QString& text) {

@@ -34,6 +34,8 @@ class TZvSearchArticle;
 namespace velmar::ui {
 
 class TWebHtmlView;
+class TfmiLinkEdit;
+class TfmSelfComments;
 
 // The reading pane of one tab: the article shown in a main HTML view, the
 // navigation, editor, find, report and new-version bars, and the ten section
@@ -137,8 +139,24 @@ public:
     // How the frame asks and tells; message boxes unless replaced (tests do).
     std::function<bool(const QString& question)> MessageQuery;
     std::function<void(const QString& text)> ShowMessage;
-    // The link dialog for "[editlink:N]": gets the type and comment, true on OK.
-    std::function<bool(int& linkType, QString& comment)> EditLinkDialog;
+    // Runs the link dialog (prepared by the command) modally; true on OK.
+    std::function<bool(TfmiLinkEdit& dialog)> ExecLinkDialog;
+    // Runs the own-comment dialog modally; true on OK.
+    std::function<bool(TfmSelfComments& dialog)> ExecSelfCommentsDialog;
+    // A yes/no question with the caption "Подтверждение".
+    std::function<bool(const QString& question)> ConfirmQuery;
+
+    // --- commands on the shown article (nothing happens without one) ---
+    // "Добавить связь": the link dialog with the selected text as comment.
+    void AddLinkCommand();
+    // "Добавить/редактировать личный комментарий".
+    void EditSelfCommentCommand();
+    // "Удалить комментарий".
+    void DeleteSelfCommentCommand();
+    // The editor bar's template shortcut i (0 "Сим" … 4 "Ком"): the
+    // template's edit page of the shown article in the system browser.
+    void OpenTemplate(int i);
+    QList<QToolButton*> templateButtons() const { return m_templateButtons; }
     // Opens a web address or file with the system's application; false when
     // none could be started (the status bar says so).
     std::function<bool(const QString& url)> OpenExternally;
@@ -152,6 +170,9 @@ Q_SIGNALS:
     // "[editbmk:N]" in the Cites/Comments views: the bookmark editor is the
     // main window's.
     void editBookmark(int uid);
+    // Links or the own comment of these articles changed here: other views
+    // showing them refresh their sections (onlySections) or whole pages.
+    void articlesChanged(const QList<int>& ids, bool onlySections);
 
 private:
     struct Section;
@@ -239,6 +260,7 @@ private:
     QLineEdit* m_findBox = nullptr;
     QLabel* m_findHint = nullptr;
     QLabel* m_reportLabel = nullptr;
+    QList<QToolButton*> m_templateButtons;
     QWidget* m_sectionArea = nullptr;
     QVBoxLayout* m_sectionLayout = nullptr;
     std::vector<std::unique_ptr<Section>> m_sections;

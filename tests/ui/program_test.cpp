@@ -5,6 +5,7 @@
 #include "shell/version_info.h"
 #include "window_fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -119,4 +120,37 @@ TEST(Program, OpensScreenshotsAndShutsDownSavingTheTabs) {
     EXPECT_TRUE(ini.hasKey(QStringLiteral("Main"), QStringLiteral("lastwidth")));
     // The histories are saved at the end: two articles were opened.
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/history.txt")));
+}
+
+// A run that crashes on purpose leaves a crash file in selfdata; the next
+// start shows it in the report (stderr when unattended) and moves it aside.
+TEST(Program, ACrashIsReportedAtTheNextStartOnce) {
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home");
+    ASSERT_TRUE(velmar::test::copySampleHome(home));
+    const QString selfdata = home + QStringLiteral("/selfdata");
+
+    QProcess crash;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    crash.setProcessEnvironment(env);
+    crash.start(QStringLiteral(VELMAR_PROGRAM),
+                {QStringLiteral("--home"), home, QStringLiteral("--crash-for-test"), QStringLiteral("--quit")});
+    ASSERT_TRUE(crash.waitForFinished(60000));
+    EXPECT_EQ(crash.exitStatus(), QProcess::CrashExit);
+    const QStringList files = QDir(selfdata).entryList({QStringLiteral("crash-*.txt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+
+    const ProgramRun next = runProgram({QStringLiteral("--home"), home, QStringLiteral("--quit")});
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains(QStringLiteral("---- ZvSearchErrorReport ---"))) << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains(files[0])) << "the report names the file";
+    EXPECT_TRUE(next.err.contains(QStringLiteral("SIGSEGV"))) << next.err.toStdString();
+    EXPECT_TRUE(QDir(selfdata).entryList({QStringLiteral("crash-*.txt")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(selfdata + QStringLiteral("/crashes-shown/") + files[0]));
+
+    const ProgramRun third = runProgram({QStringLiteral("--home"), home, QStringLiteral("--quit")});
+    ASSERT_EQ(third.exitCode, 0) << third.err.toStdString();
+    EXPECT_FALSE(third.err.contains(QStringLiteral("ZvSearchErrorReport"))) << "shown once";
 }

@@ -443,7 +443,8 @@ QStringList entries(const QMenu& menu) {
 
 TEST_F(FrameTest, RightClickGivesTheProgramsOwnMenu) {
     const QStringList expected = {u"Копировать"_s, u"Выделить всё"_s, u"Печать"_s,
-                                  u"Открыть статью в онлайн-энциклопедии"_s};
+                                  u"Открыть статью в онлайн-энциклопедии"_s, u"Добавить связь"_s,
+                                  u"Добавить/редактировать личный комментарий"_s, u"Удалить комментарий"_s};
     frame->show();
     ASSERT_TRUE(openAndWait(1));
     auto& view = dynamic_cast<TWebHtmlView&>(frame->mainView());
