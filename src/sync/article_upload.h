@@ -1,0 +1,91 @@
+#pragma once
+
+#include "corpus/article.h"
+#include "sync/edit_form.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace velmar {
+
+class TCorpus;
+class TWikiSession;
+
+// The wiki pages of an article, made from its record. A group-1 article
+// (a verse of the canon) has two pages: the text page (named after
+// wikititle) with the verse, and the main page (book and verse) that
+// includes it with its sections between navigation templates. Other
+// articles have one page. Line ends are CR LF.
+
+// The prefix that a book's scan file names start with ("Zov012.gif" is page
+// 012 of book 1); "" for books without a fixed prefix.
+QString ScanPrefixForBook(qint32 idBook);
+
+// The page number shown for a scan file: the name without the book's prefix
+// and without ".gif" / ".jpg". A book without a prefix takes the digits at
+// the end of the name (the whole name when there are none).
+QString ScanPageNumber(qint32 idBook, const QString& fileName);
+
+// Resolves the target of an internal link written in id form: "[[#12#"
+// names encyclopedia title 12, "[[#artid5#" names article 5. Returns the
+// page name, or a null string when the id is unknown (the link then stays
+// as it is).
+using TWikiLinkLookup = std::function<QString(const QString& id)>;
+
+// The lookup against a corpus: titles from its index articles (artlist),
+// articles by their wiki page name.
+TWikiLinkLookup CorpusLinkLookup(const TCorpus& corpus);
+
+// Navigation within the article's book: the wiki name of the article just
+// before (after) it in id_order, "" when there is none. Orders from
+// 10000000 up are never a next article.
+QString GetPreviousArticleTitle(const TZvSearchArticle& a, const TCorpus& corpus);
+QString GetNextArticleTitle(const TZvSearchArticle& a, const TCorpus& corpus);
+QString GetWikiOglavlenieTitle(const TZvSearchArticle& a);
+// "{{BookPostEdit|previous|contents|next}}" ("LetterPostEdit" in a letter book).
+QString GetNavigPaneForWiki(const TZvSearchArticle& a, const TCorpus& corpus);
+
+// The text page of the article. "%" is sent as it is: the edit form takes
+// the text literally, so "50%" stays "50%".
+QString ConvertArticleToWiki(const TZvSearchArticle& a, const TCorpus& corpus, const TWikiLinkLookup& lookup);
+QString ConvertArticleToWiki(const TZvSearchArticle& a, const TCorpus& corpus);
+
+// The main page of a group-1 article.
+QString CreateShlokaMainPage(const TZvSearchArticle& a, const TCorpus& corpus);
+
+// A numbered list of every page of the article's book, in id_order.
+QString GenerateContentsForBook(const TZvSearchArticle& a, const TCorpus& corpus);
+
+// What SaveArticleToWiki writes: with textPage the text page, else the main
+// page; a group-6 article is its text between two navigation panes.
+QString ArticleWikiText(const TZvSearchArticle& a, const TCorpus& corpus, bool textPage);
+
+// What one upload of an article did.
+struct TUploadResult {
+    bool ok = false;        // the page was written under the account
+    QString problem;        // why not, when !ok
+    QString pageName;       // the page written (GetWikiArticleName)
+    QString text;           // the text sent
+    TEditResult edit;       // the edit form's result
+    bool versionUpdated = false;  // versiondate took the checked date and the cache file was written
+    QString versionProblem;       // the check or the cache write after a written page failed
+};
+
+// Writes one page of an article (the text page with textPage, else the main
+// page) under the session's account, through client (which must carry the
+// login cookies) or, when null, a per-call client with a copy of the
+// session's cookies. Only when the page was written is the article's page
+// checked again: its newest trusted revision becomes updateversiondate and
+// versiondate, and the book's cache file is rewritten (atomically). A
+// failure changes nothing of the article. Blocks for the requests and the
+// pauses between tries; runs on the thread that owns the corpus.
+TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSession& session, THttpClient* client,
+                                bool textPage, const TEditFormOptions& options = {});
+
+// Writes any text to any page: logs the session in, then writes through
+// client (given the session's cookies) or a per-call client.
+TEditResult SaveWikiArticle(const QString& text, const QString& pageName, TWikiSession& session,
+                            THttpClient* client = nullptr, const TEditFormOptions& options = {});
+
+}  // namespace velmar
