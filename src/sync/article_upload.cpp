@@ -320,6 +320,10 @@ TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSessi
     TUploadResult result;
     result.text = ArticleWikiText(a, corpus, textPage);
     result.pageName = a.GetWikiArticleName(textPage);
+    if (result.pageName.isEmpty()) {
+        result.problem = QStringLiteral("the article has no wiki page name");
+        return result;
+    }
     std::unique_ptr<THttpClient> own;
     if (!client) {
         own = session.NewClient(true);

@@ -81,9 +81,6 @@ QStringView editForm(const QString& page) {
     return QStringView(page).mid(m.capturedStart(), end - m.capturedStart());
 }
 
-QString titleForm(const QString& pageName) {
-    return NormalizeTitle(QUrl::fromPercentEncoding(pageName.toUtf8()));
-}
 
 // Whether a redirect answer leads to the page itself (the wiki's answer to a
 // saved edit), not to a login or error page.
@@ -91,8 +88,7 @@ bool redirectsToPage(const THttpResponse& r, const QString& pageName) {
     if (!r.isRedirect() || r.location.isEmpty()) return false;
     QString target = QUrl::fromPercentEncoding(r.location.toUtf8());
     target.replace(u'_', u' ');
-    target.replace(u'+', u' ');
-    return target.contains(titleForm(pageName));
+    return target.contains(NormalizeTitle(TitleOfPageName(pageName)));
 }
 
 // Why the wiki answered the submit without saving, from the page it showed.
@@ -100,13 +96,19 @@ QString rejection(const THttpResponse& r) {
     if (r.isRedirect())
         return QStringLiteral("the wiki sent the edit elsewhere (%1) without saving it").arg(r.location);
     if (r.status != 200) return QStringLiteral("the wiki answered the edit with status %1").arg(r.status);
+    // The wiki's own messages (Russian or English interface); the page also
+    // carries the form again, so the field names alone tell nothing.
     const QString page = r.text();
-    if (page.contains(QStringLiteral("не достигли сервера")) || page.contains(QStringLiteral("did not reach the server")))
+    auto says = [&page](std::initializer_list<const char16_t*> phrases) {
+        return std::any_of(phrases.begin(), phrases.end(),
+                           [&page](const char16_t* p) { return page.contains(QString::fromUtf16(p), Qt::CaseInsensitive); });
+    };
+    if (says({u"не достигли сервера", u"did not reach the server"}))
         return QStringLiteral("the wiki received an incomplete edit form and showed a preview instead of saving");
-    if (page.contains(QStringLiteral("Юникод")) || page.contains(QStringLiteral("Unicode")))
-        return QStringLiteral("the wiki rejected the edit: its Unicode check failed");
-    if (page.contains(QStringLiteral("сесси")) || page.contains(QStringLiteral("session data")))
+    if (says({u"потери данных сессии", u"loss of session data"}))
         return QStringLiteral("the wiki rejected the edit: the session token was not accepted (session lost)");
+    if (says({u"не поддерживает Unicode", u"не поддерживает Юникод", u"support Unicode"}))
+        return QStringLiteral("the wiki rejected the edit: its Unicode check failed");
     if (page.contains(QStringLiteral("wpTextbox2")))
         return QStringLiteral("the wiki reported an edit conflict");
     return QStringLiteral("the wiki answered the edit without saving it");
@@ -125,6 +127,10 @@ QString sanitize(const QString& message) {
 }
 
 }  // namespace
+
+QString TitleOfPageName(const QString& pageName) {
+    return QUrl::fromPercentEncoding(EncodeURLComponent(pageName).toUtf8());
+}
 
 QString ValueFromXMLTag(const QString& fieldName, const QString& page) {
     qsizetype at = page.indexOf(QStringLiteral("name=\"") + fieldName + u'"');

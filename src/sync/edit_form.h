@@ -19,6 +19,10 @@ using TFormFields = QList<QPair<QString, QString>>;
 // field or its value is missing.
 QString ValueFromXMLTag(const QString& fieldName, const QString& page);
 
+// The title a page name stands for, as the wiki reads it from a request:
+// its escapes ("%22", "%26") decoded, any other "%" kept.
+QString TitleOfPageName(const QString& pageName);
+
 // Every hidden input of the wiki's edit form (the form "editform", the whole
 // page when there is none), in page order, values decoded.
 TFormFields HiddenFormFields(const QString& page);
