@@ -315,12 +315,21 @@ TEditResult SaveWikiArticle(const QString& text, const QString& pageName, TWikiS
     return WriteWikiPage(*client, session.server(), pageName, text, session.login(), options);
 }
 
-TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSession& session, THttpClient* client,
-                                bool textPage, const TEditFormOptions& options) {
+TUploadJob PrepareArticleUpload(const TZvSearchArticle& a, const TCorpus& corpus, bool textPage) {
+    TUploadJob job;
+    job.articleId = a.Fid;
+    job.pageName = a.GetWikiArticleName(textPage);
+    job.text = ArticleWikiText(a, corpus, textPage);
+    job.checkTitle = ArticlePageTitle(a);
+    return job;
+}
+
+TUploadResult RunArticleUpload(const TUploadJob& job, const TWikiSession& session, THttpClient* client,
+                               const TEditFormOptions& options) {
     TUploadResult result;
-    result.text = ArticleWikiText(a, corpus, textPage);
-    result.pageName = a.GetWikiArticleName(textPage);
-    if (result.pageName.isEmpty()) {
+    result.pageName = job.pageName;
+    result.text = job.text;
+    if (job.pageName.isEmpty()) {
         result.problem = QStringLiteral("the article has no wiki page name");
         return result;
     }
@@ -329,35 +338,41 @@ TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSessi
         own = session.NewClient(true);
         client = own.get();
     }
-    result.edit = WriteWikiPage(*client, session.server(), result.pageName, result.text, session.login(), options);
+    result.edit = WriteWikiPage(*client, session.server(), job.pageName, job.text, session.login(), options);
     result.ok = result.edit.ok;
     if (!result.ok) {
         result.problem = result.edit.problem;
         return result;
     }
-
     // The page is written: the article's own page is checked again, and its
     // newest trusted revision is the version the article now has.
-    const TRevisionItem* rev = nullptr;
-    TWikAPIPages pages;
+    if (job.checkTitle.isEmpty()) {
+        result.versionProblem = QStringLiteral("the article has no page to check");
+        return result;
+    }
     try {
-        pages = LoadPages(session, {ArticlePageTitle(a)}, QStringLiteral("timestamp|user"));
-        rev = TrustedNewestRevision(pages, ArticlePageTitle(a),
-                                    [&session](const QString& user) { return session.IsTrustedEditor(user); });
+        const TWikAPIPages pages = LoadPages(session, {job.checkTitle}, QStringLiteral("timestamp|user"));
+        const TRevisionItem* rev = TrustedNewestRevision(
+            pages, job.checkTitle, [&session](const QString& user) { return session.IsTrustedEditor(user); });
+        if (rev)
+            result.checkedVersion = rev->timestamp;
+        else
+            result.versionProblem = QStringLiteral("the article's page has no revision by a trusted editor");
     } catch (const EVelmarError& e) {
         result.versionProblem = QStringLiteral("the check after the upload failed: ") + e.message();
-        return result;
     }
-    if (!rev) {
-        result.versionProblem = QStringLiteral("the article's page has no revision by a trusted editor");
-        return result;
-    }
-    if (SameRevisionTime(rev->timestamp, a.versiondate) && SameRevisionTime(rev->timestamp, a.updateversiondate))
-        return result;  // already the stored version
+    return result;
+}
+
+void ApplyArticleUpload(TCorpus& corpus, TZvSearchArticle& a, TUploadResult& result) {
+    result.versionUpdated = false;
+    if (!result.ok || result.checkedVersion == 0) return;
+    const TDateTime version = result.checkedVersion;
+    if (SameRevisionTime(version, a.versiondate) && SameRevisionTime(version, a.updateversiondate)) return;
     const TDateTime oldVersion = a.versiondate;
     const TDateTime oldUpdate = a.updateversiondate;
     const bool oldNeed = a.articleNeedUpdate;
-    a.updateversiondate = rev->timestamp;
+    a.updateversiondate = version;
     a.versiondate = a.updateversiondate;
     a.articleNeedUpdate = false;
     try {
@@ -367,9 +382,15 @@ TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSessi
         a.updateversiondate = oldUpdate;
         a.articleNeedUpdate = oldNeed;
         result.versionProblem = QStringLiteral("the cache file was not written: ") + e.message();
-        return result;
+        return;
     }
     result.versionUpdated = true;
+}
+
+TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSession& session, THttpClient* client,
+                                bool textPage, const TEditFormOptions& options) {
+    TUploadResult result = RunArticleUpload(PrepareArticleUpload(a, corpus, textPage), session, client, options);
+    ApplyArticleUpload(corpus, a, result);
     return result;
 }
 

@@ -57,29 +57,51 @@ QString CreateShlokaMainPage(const TZvSearchArticle& a, const TCorpus& corpus);
 // A numbered list of every page of the article's book, in id_order.
 QString GenerateContentsForBook(const TZvSearchArticle& a, const TCorpus& corpus);
 
-// What SaveArticleToWiki writes: with textPage the text page, else the main
-// page; a group-6 article is its text between two navigation panes.
+// What an upload writes: with textPage the text page, else the main page; a
+// group-6 article is its text between two navigation panes.
 QString ArticleWikiText(const TZvSearchArticle& a, const TCorpus& corpus, bool textPage);
+
+// One upload of an article, made on the thread that owns the corpus and
+// carried out on any thread: the page, its text, and the title that the
+// check after the write asks for.
+struct TUploadJob {
+    qint32 articleId = 0;
+    QString pageName;    // GetWikiArticleName; "" when the article has none
+    QString text;
+    QString checkTitle;  // the article's own page, as the update check asks for it
+};
 
 // What one upload of an article did.
 struct TUploadResult {
     bool ok = false;        // the page was written under the account
     QString problem;        // why not, when !ok
-    QString pageName;       // the page written (GetWikiArticleName)
+    QString pageName;       // the page written
     QString text;           // the text sent
     TEditResult edit;       // the edit form's result
-    bool versionUpdated = false;  // versiondate took the checked date and the cache file was written
-    QString versionProblem;       // the check or the cache write after a written page failed
+    TDateTime checkedVersion = 0;  // the newest trusted revision of the article's page after the write
+    bool versionUpdated = false;   // versiondate took checkedVersion and the cache file was written
+    QString versionProblem;        // the check or the cache write after a written page failed
 };
 
-// Writes one page of an article (the text page with textPage, else the main
-// page) under the session's account, through client (which must carry the
-// login cookies) or, when null, a per-call client with a copy of the
-// session's cookies. Only when the page was written is the article's page
-// checked again: its newest trusted revision becomes updateversiondate and
-// versiondate, and the book's cache file is rewritten (atomically). A
-// failure changes nothing of the article. Blocks for the requests and the
-// pauses between tries; runs on the thread that owns the corpus.
+// The job for the article's text page (textPage) or main page; a group-6
+// article is its text between two navigation panes.
+TUploadJob PrepareArticleUpload(const TZvSearchArticle& a, const TCorpus& corpus, bool textPage);
+
+// The network part, for a worker thread: writes the page under the session's
+// account through client (which must carry the login cookies) or, when null,
+// a per-call client with a copy of the session's cookies; then, only when
+// the page was written, checks the article's page again. Blocks for the
+// requests and the pauses between tries.
+TUploadResult RunArticleUpload(const TUploadJob& job, const TWikiSession& session, THttpClient* client,
+                               const TEditFormOptions& options = {});
+
+// On the thread that owns the corpus: after a written page, the checked
+// revision becomes updateversiondate and versiondate, and the book's cache
+// file is rewritten (atomically; on a failed write the dates are put back).
+// A failed upload changes nothing.
+void ApplyArticleUpload(TCorpus& corpus, TZvSearchArticle& a, TUploadResult& result);
+
+// The three steps in one, on the calling thread.
 TUploadResult SaveArticleToWiki(TCorpus& corpus, TZvSearchArticle& a, TWikiSession& session, THttpClient* client,
                                 bool textPage, const TEditFormOptions& options = {});
 

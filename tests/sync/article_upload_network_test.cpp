@@ -179,3 +179,32 @@ TEST_F(ArticleUploadTest, RejectedEditsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArticleUploadTest, AnyTextToAnyPageUnderAnyAccount) {
+    // SaveWikiArticle logs in first, so a session that was never logged in works.
+    TWikiSession stranger(server, std::make_unique<TCurlHttpClient>());
+    ASSERT_TRUE(stranger.editorsload());
+    stranger.SetAccount(u"Stranger"_s, u"StrangerPass-12345"_s);
+    const QString text = u"Переименованная статья %1: 50% & {{Шаблон}}"_s.arg(marker());
+    const TEditResult r = SaveWikiArticle(text, u"Тест_переименования"_s, stranger, nullptr, options);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_EQ(r.user, u"Stranger"_s);
+    const TRevisionItem rev = newest(u"Тест_переименования"_s);
+    EXPECT_EQ(rev.content, text);
+    EXPECT_EQ(rev.user, u"Stranger"_s);
+
+    // An article written by someone off the editors list is on the wiki, but
+    // its version is not taken: the check only trusts editors.
+    letter->parcont1 = u"Письмо постороннего %1"_s.arg(marker());
+    const TDateTime before = letter->versiondate;
+    const TUploadResult up = SaveArticleToWiki(*corpus, *letter, stranger, nullptr, true, options);
+    ASSERT_TRUE(up.ok) << up.problem.toStdString();
+    EXPECT_EQ(newest(up.pageName).user, u"Stranger"_s);
+    EXPECT_FALSE(up.versionUpdated);
+    EXPECT_TRUE(up.versionProblem.contains(u"trusted"_s)) << up.versionProblem.toStdString();
+    EXPECT_EQ(letter->versiondate, before);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace velmar;
@@ -248,6 +249,76 @@ TEST(ScanPages, PrefixTable) {
     for (const Case& c : cases) EXPECT_EQ(ScanPageNumber(c.book, c.file), c.page) << c.book;
     EXPECT_EQ(ScanPrefixForBook(0), QString());
     EXPECT_EQ(ScanPrefixForBook(15), QString());
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(UploadCorpus, OnlyAWrittenAndCheckedPageChangesTheVersion) {
+    const TDateTime oldVersion = DateToDateTime(QDate(2009, 1, 1));
+    const TDateTime newVersion = DateToDateTime(QDate(2026, 12, 13)) + 0.25;
+    struct Case {
+        const char* label;
+        bool ok;
+        TDateTime checked;
+        bool unreadableBook;  // the cache file was not read whole, so it must not be written
+        bool updated;
+    } cases[] = {
+        {"written and checked", true, newVersion, false, true},
+        {"rejected", false, newVersion, false, false},
+        {"written, but the check found no trusted revision", true, 0, false, false},
+        {"written, but the cache file may not be written", true, newVersion, true, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir home;
+        TCorpus corpus(home.path());
+        auto a = std::make_unique<TZvSearchArticle>(7);
+        a->id_book = 30;
+        a->id_group = 2;
+        a->versiondate = a->updateversiondate = oldVersion;
+        a->articleNeedUpdate = true;
+        corpus.allarticles.push_back(std::move(a));
+        corpus.SaveBook(30);
+        if (c.unreadableBook) {
+            QFile f(corpus.bookCacheFile(30));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("\x05\x00\x00\x00 broken");
+            f.close();
+            corpus.LoadBook(30);
+            ASSERT_TRUE(corpus.bookUnreadable(30));
+            corpus.allarticles.clear();
+            auto again = std::make_unique<TZvSearchArticle>(7);
+            again->id_book = 30;
+            again->versiondate = again->updateversiondate = oldVersion;
+            again->articleNeedUpdate = true;
+            corpus.allarticles.push_back(std::move(again));
+        }
+        TZvSearchArticle& target = *corpus.allarticles.back();
+        const QByteArray before = bytesOf(corpus.bookCacheFile(30));
+        TUploadResult r;
+        r.ok = c.ok;
+        r.checkedVersion = c.checked;
+        ApplyArticleUpload(corpus, target, r);
+        EXPECT_EQ(r.versionUpdated, c.updated) << c.label;
+        EXPECT_EQ(target.versiondate, c.updated ? newVersion : oldVersion) << c.label;
+        EXPECT_EQ(target.updateversiondate, c.updated ? newVersion : oldVersion) << c.label;
+        EXPECT_EQ(target.articleNeedUpdate, !c.updated) << c.label;
+        if (c.updated) {
+            TCorpus reread(home.path());
+            reread.LoadBook(30);
+            ASSERT_NE(reread.GetArticleByID(7), nullptr) << c.label;
+            EXPECT_EQ(reread.GetArticleByID(7)->versiondate, newVersion) << c.label;
+        } else {
+            EXPECT_EQ(bytesOf(corpus.bookCacheFile(30)), before) << c.label << ": the cache file is untouched";
+        }
+        if (c.unreadableBook) EXPECT_FALSE(r.versionProblem.isEmpty()) << c.label;
+    }
 }
 
 }  // namespace
