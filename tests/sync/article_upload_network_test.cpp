@@ -4,6 +4,7 @@
 #include "common/qstring_printer.h"
 #include "corpus/corpus.h"
 #include "support/test_home.h"
+#include "sync/article_download.h"
 #include "sync/article_upload.h"
 #include "sync/curl_http_client.h"
 #include "sync/wiki_api.h"
@@ -205,6 +206,34 @@ TEST_F(ArticleUploadTest, AnyTextToAnyPageUnderAnyAccount) {
     EXPECT_FALSE(up.versionUpdated);
     EXPECT_TRUE(up.versionProblem.contains(u"trusted"_s)) << up.versionProblem.toStdString();
     EXPECT_EQ(letter->versiondate, before);
+}
+
+}  // namespace
+
+namespace {
+
+// What an upload writes comes back unchanged through the download: the
+// percent sign single, links to articles and titles in id form again, the
+// navigation and categories taken off.
+TEST_F(ArticleUploadTest, UploadThenDownloadGivesTheText) {
+    auto title = std::make_unique<TZvSearchArticle>(9);
+    title->id_book = -1;
+    title->wikititle = u"Огонь"_s;
+    corpus->all_index_articles.push_back(std::move(title));
+    const QString original = u"<p>Письмо %1: 50% готово, см. [[#artid501#|стих]] и [[#9#|огонь]].</p>"_s.arg(marker());
+    letter->parcont1 = original;
+    const TUploadResult r = SaveArticleToWiki(*corpus, *letter, *session, nullptr, true, options);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    EXPECT_TRUE(r.text.contains(u"[[Тест загрузки, стих 7|стих]] и [[Огонь|огонь]]"_s)) << r.text.toStdString();
+
+    TZvSearchArticle copy;
+    letter->MakeCopy(copy);
+    copy.parcont1.clear();
+    const TWikAPIPages pages = LoadPages(*session, MakeTitleForCheck(copy), u"timestamp|user|content"_s);
+    CheckForUpdatesFromXML(copy, pages, [this](const QString& u) { return session->IsTrustedEditor(u); }, *corpus);
+    EXPECT_EQ(copy.parcont1, original) << "navigation, categories and the letter's data are taken off again";
+    EXPECT_EQ(copy.letterfrom, u"Л.С."_s);
+    EXPECT_EQ(copy.letterdate, u"12.03.1931"_s);
 }
 
 }  // namespace
