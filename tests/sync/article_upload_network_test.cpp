@@ -237,3 +237,22 @@ TEST_F(ArticleUploadTest, UploadThenDownloadGivesTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A verse's text page comes back as the lines it was made of.
+TEST_F(ArticleUploadTest, VerseUploadThenDownload) {
+    const QString original = u"Строка %1, 50%\r\nВторая строка"_s.arg(marker());
+    verse->parcont1 = original;
+    const TUploadResult r = SaveArticleToWiki(*corpus, *verse, *session, nullptr, true, options);
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
+    TZvSearchArticle copy;
+    verse->MakeCopy(copy);
+    copy.parcont1.clear();
+    copy.versiondate = 0;
+    const TWikAPIPages pages = LoadPages(*session, MakeTitleForCheck(copy), u"timestamp|user|content"_s);
+    CheckForUpdatesFromXML(copy, pages, [this](const QString& u) { return session->IsTrustedEditor(u); }, *corpus);
+    EXPECT_EQ(copy.parcont1, original) << "the verse templates are taken off again";
+}
+
+}  // namespace
