@@ -220,8 +220,8 @@ TEST_F(ArticleUploadTest, UploadThenDownloadGivesTheText) {
     title->id_book = -1;
     title->wikititle = u"Огонь"_s;
     corpus->all_index_articles.push_back(std::move(title));
-    const QString original = u"<p>Письмо %1: 50% готово, см. [[#artid501#|стих]] и [[#9#|огонь]].</p>"_s.arg(marker());
-    letter->parcont1 = original;
+    const QString storedText = u"<p>Письмо %1: 50% готово, см. [[#artid501#|стих]] и [[#9#|огонь]].</p>"_s.arg(marker());
+    letter->parcont1 = storedText;
     const TUploadResult r = SaveArticleToWiki(*corpus, *letter, *session, nullptr, true, options);
     ASSERT_TRUE(r.ok) << r.problem.toStdString();
     EXPECT_TRUE(r.text.contains(u"[[Тест загрузки, стих 7|стих]] и [[Огонь|огонь]]"_s)) << r.text.toStdString();
@@ -231,7 +231,7 @@ TEST_F(ArticleUploadTest, UploadThenDownloadGivesTheText) {
     copy.parcont1.clear();
     const TWikAPIPages pages = LoadPages(*session, MakeTitleForCheck(copy), u"timestamp|user|content"_s);
     CheckForUpdatesFromXML(copy, pages, [this](const QString& u) { return session->IsTrustedEditor(u); }, *corpus);
-    EXPECT_EQ(copy.parcont1, original) << "navigation, categories and the letter's data are taken off again";
+    EXPECT_EQ(copy.parcont1, storedText) << "navigation, categories and the letter's data are taken off again";
     EXPECT_EQ(copy.letterfrom, u"Л.С."_s);
     EXPECT_EQ(copy.letterdate, u"12.03.1931"_s);
 }
@@ -242,8 +242,8 @@ namespace {
 
 // A verse's text page comes back as the lines it was made of.
 TEST_F(ArticleUploadTest, VerseUploadThenDownload) {
-    const QString original = u"Строка %1, 50%\r\nВторая строка"_s.arg(marker());
-    verse->parcont1 = original;
+    const QString storedText = u"Строка %1, 50%\r\nВторая строка"_s.arg(marker());
+    verse->parcont1 = storedText;
     const TUploadResult r = SaveArticleToWiki(*corpus, *verse, *session, nullptr, true, options);
     ASSERT_TRUE(r.ok) << r.problem.toStdString();
     TZvSearchArticle copy;
@@ -252,7 +252,7 @@ TEST_F(ArticleUploadTest, VerseUploadThenDownload) {
     copy.versiondate = 0;
     const TWikAPIPages pages = LoadPages(*session, MakeTitleForCheck(copy), u"timestamp|user|content"_s);
     CheckForUpdatesFromXML(copy, pages, [this](const QString& u) { return session->IsTrustedEditor(u); }, *corpus);
-    EXPECT_EQ(copy.parcont1, original) << "the verse templates are taken off again";
+    EXPECT_EQ(copy.parcont1, storedText) << "the verse templates are taken off again";
 }
 
 }  // namespace
