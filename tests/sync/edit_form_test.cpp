@@ -84,6 +84,7 @@ class ScriptedClient final : public THttpClient {
 public:
     struct Step {
         std::optional<THttpResponse> answer;  // none: the request gets no answer
+        QString error = u"no answer"_s;       // the transport's message then
     };
     std::deque<Step> script;
     QStringList requests;  // "GET url" / "POST url"
@@ -113,7 +114,7 @@ private:
         if (script.empty()) throw EHttpError(u"script ended"_s);
         const Step step = script.front();
         script.pop_front();
-        if (!step.answer) throw EHttpError(u"no answer"_s);
+        if (!step.answer) throw EHttpError(step.error);
         return *step.answer;
     }
     int m_redirects = 10;
@@ -198,6 +199,26 @@ TEST(EditForm, TamperHookChangesTheSubmit) {
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(client.posted.size(), 1);
     for (const auto& f : client.posted.first()) EXPECT_NE(f.first, u"wpUltimateParam"_s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditForm, TransportErrorsAreReportedWithoutTheQuery) {
+    ScriptedClient client;
+    const QString message = u"http://wiki/index.php?title=P&action=edit&token=SECRET: Connection refused"_s;
+    for (int i = 0; i < 3; ++i) client.script.push_back({std::nullopt, message});
+    TEditFormOptions options;
+    options.pause = [](std::chrono::milliseconds) {};
+    const TEditResult r = WriteWikiPage(client, u"http://wiki"_s, u"P"_s, u"t"_s, u"Editor"_s, options);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problem, u"http://wiki/index.php: Connection refused (after 3 tries)"_s);
+}
+
+TEST(EditForm, APageWithoutTheEditFormIsReadWhole) {
+    const QString page = u"<div><input type=hidden name=wpEditToken value=abc+\\><input type=\"hidden\" name=\"x\"></div>"_s;
+    EXPECT_EQ(HiddenFormFields(page), (TFormFields{{u"wpEditToken"_s, u"abc+\\"_s}, {u"x"_s, QString()}}));
 }
 
 }  // namespace
