@@ -1,9 +1,11 @@
 #include "bookmarks/bookmark_ops.h"
+#include "common/ini_file.h"
 #include "common/ole_date.h"
 #include "search/reindex.h"
 #include "search/word_index.h"
 #include "settings/parameters.h"
 #include "sync/article_download.h"
+#include "sync/article_upload.h"
 #include "sync/bookmark_sets.h"
 #include "sync/curl_http_client.h"
 #include "sync/update_check.h"
@@ -223,18 +225,69 @@ int runSyncSetsDownload(const Invocation& inv, QStringList args) {
     return failed == 0 ? kExitOk : kExitFailure;
 }
 
+// The editor's account: VELMAR_WIKI_LOGIN / VELMAR_WIKI_PASSWORD when the
+// login is set there (for scripts), else "Login" / "Password" of [Main] in
+// the home's settings.ini.
+std::pair<QString, QString> editorAccount(const Invocation& inv) {
+    const QString login = qEnvironmentVariable("VELMAR_WIKI_LOGIN");
+    if (!login.isEmpty()) return {login, qEnvironmentVariable("VELMAR_WIKI_PASSWORD")};
+    const TIniFile ini(inv.home + QStringLiteral("settings.ini"));
+    return {ini.ReadString(QStringLiteral("Main"), QStringLiteral("Login"), QString()),
+            ini.ReadString(QStringLiteral("Main"), QStringLiteral("Password"), QString())};
+}
+
+// sync upload [--server URL] [--text-page] ID: writes the article's main page
+// (its text page with --text-page; an article outside group 1 has only its
+// text page) to the wiki under the editor's account,
+// then takes the new revision's date as the article's version, and prints
+// the page name and the text written.
+int runSyncUpload(const Invocation& inv, QStringList args) {
+    const QString server = takeServer(inv, args);
+    const bool textPage = args.removeAll(QStringLiteral("--text-page")) > 0;
+    if (args.size() != 1) throw CliError{kExitBadInput, QStringLiteral("usage: sync upload [--server URL] [--text-page] ID")};
+    const auto corpus = loadHome(inv.home);
+    corpus->ShowMessage = [](const QString& m) { err(m); };
+    bool ok = false;
+    const qint32 id = args[0].toInt(&ok);
+    TZvSearchArticle* a = ok ? corpus->GetArticleByID(id) : nullptr;
+    if (a == nullptr) throw CliError{kExitBadInput, QStringLiteral("no article with id '%1'").arg(args[0])};
+    const auto [login, password] = editorAccount(inv);
+    if (login.isEmpty())
+        throw CliError{kExitBadInput, QStringLiteral("no wiki account: set Login and Password in [Main] of settings.ini "
+                                                     "or VELMAR_WIKI_LOGIN and VELMAR_WIKI_PASSWORD")};
+
+    TWikiSession session(server, std::make_unique<TCurlHttpClient>());
+    if (!session.editorsload())
+        throw CliError{kExitFailure, QStringLiteral("нет доступа к серверу %1").arg(server)};
+    session.SetAccount(login, password);
+    if (!session.LoginToVelmarWiki())
+        throw CliError{kExitFailure, QStringLiteral("вход в вики под именем %1 не удался").arg(login)};
+    const TUploadResult r = SaveArticleToWiki(*corpus, *a, session, nullptr, textPage || a->id_group != 1);
+    if (!r.ok) {
+        err(QStringLiteral("%1 %2: не записано (%3)").arg(a->id()).arg(r.pageName, r.problem));
+        return kExitFailure;
+    }
+    QString version = r.versionUpdated ? QStringLiteral("версия статьи от %1").arg(DateTimeToStr(a->versiondate, true))
+                                       : QStringLiteral("версия статьи не изменена");
+    if (!r.versionProblem.isEmpty()) version += QStringLiteral(" (%1)").arg(r.versionProblem);
+    out(QStringLiteral("%1 %2: записано под именем %3, %4").arg(a->id()).arg(r.pageName, r.edit.user, version));
+    out(r.text);
+    return kExitOk;
+}
+
 }  // namespace
 
 int runSync(const Invocation& inv) {
     const QStringList args = inv.args.mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("check")) return runSyncCheck(inv, args.mid(1));
     if (!args.isEmpty() && args[0] == QLatin1String("download")) return runSyncDownload(inv, args.mid(1));
+    if (!args.isEmpty() && args[0] == QLatin1String("upload")) return runSyncUpload(inv, args.mid(1));
     if (args.size() >= 2 && args[0] == QLatin1String("sets") && args[1] == QLatin1String("download"))
         return runSyncSetsDownload(inv, args.mid(2));
     if (!args.isEmpty() && args[0] == QLatin1String("sets")) return runSyncSets(inv, args.mid(1));
     throw CliError{kExitBadInput,
                    QStringLiteral("usage: sync check [--server URL] [ID...] | sync download [--server URL] ID... | "
-                                  "sync sets [--server URL] | sync sets download [--server URL] [--category NAME] "
+                                  "sync upload [--server URL] [--text-page] ID | sync sets [--server URL] | sync sets download [--server URL] [--category NAME] "
                                   "--new | FILE...")};
 }
 
