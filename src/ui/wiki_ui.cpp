@@ -56,7 +56,7 @@ TWikiUi::TWikiUi(TZvMainForm& window, bool startWatch) : QObject(&window), m_w(w
     }
 
     // The two connection images inside the fifth status panel.
-    const int icon = 16;
+    const int icon = 14;
     imgYes = new QLabel(window.statusPanels[4]);
     imgYes->setObjectName(QStringLiteral("imgYes"));
     imgYes->setPixmap(window.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(icon, icon));
@@ -64,11 +64,11 @@ TWikiUi::TWikiUi(TZvMainForm& window, bool startWatch) : QObject(&window), m_w(w
     imgNo->setObjectName(QStringLiteral("imgNo"));
     imgNo->setPixmap(window.style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(icon, icon));
     for (QLabel* img : {imgYes, imgNo}) {
-        img->setGeometry(window.statusPanels[4]->width() - icon - 4, 2, icon, icon);
+        img->setGeometry(window.statusPanels[4]->width() - icon - 2, 3, icon, icon);
         img->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // The text keeps clear of the images at the panel's right end.
-    window.statusPanels[4]->setContentsMargins(0, 0, icon + 4, 0);
+    window.statusPanels[4]->setContentsMargins(0, 0, icon + 2, 0);
     imgYes->hide();
     imgNo->show();
 
@@ -123,7 +123,7 @@ void TWikiUi::UpdateConnectIndicator(bool reachable) {
     // the session's flag is what the commands go by.
     reachable = WikiReachable(session);
     m_w.statusPanels[4]->setText(TConnectCheckThread::IndicatorText(reachable));
-    for (QLabel* img : {imgYes, imgNo}) img->move(m_w.statusPanels[4]->width() - img->width() - 4, 2);
+    for (QLabel* img : {imgYes, imgNo}) img->move(m_w.statusPanels[4]->width() - img->width() - 2, 3);
     imgYes->setVisible(reachable);
     imgNo->setVisible(!reachable);
     acOpenInWiki->setEnabled(reachable);

@@ -260,3 +260,43 @@ TEST_F(WikiWindowTest, TheAccountWindowConnectsAndTheSessionLogsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WikiWindowTest, ScansAreFetchedWhenTheArticleOpensAndItsPageOpensInTheBrowser) {
+    test::WindowFixture f({u"WikiServer="_s + server, u"autoloadscan=1"_s});
+    f.window->show();
+    ui::TWikiUi& wiki = *f.window->wikiUi;
+    ASSERT_TRUE(test::spinUntil([&] { return indicator(f) == kReachable; }));
+    TZvSearchArticle& a = pointAtWikiPage(*f.session, u"Правка редактора"_s);
+    // A Latin and a Cyrillic name the wiki holds, and one it does not.
+    a.scans = {u"scan_page_1.png"_s, u"Скан страницы 2.png"_s, u"Нет такого скана.png"_s};
+    const QString folder = f.session->folders.scans() + QString::number(a.id_book) + u'/';
+    const QString seed = QFileInfo(QStringLiteral(VELMAR_WIKI_DIR) + u"/images-seed/"_s).absoluteFilePath();
+
+    f.window->FindAndOpen(a.id());
+    ui::TShlokaFrame* frame = f.window->GetCurrentFrame();
+    for (const char* name : {"scan_page_1.png", "Скан страницы 2.png"}) {
+        const QString n = QString::fromUtf8(name);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QFileInfo::exists(folder + n));
+        EXPECT_EQ(fileBytes(folder + n), fileBytes(seed + n));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + u"Нет такого скана.png"_s));
+    EXPECT_EQ(f.window->statusPanels[0]->text(), u"error Нет такого скана.png"_s);
+    EXPECT_TRUE(frame->IsSectionShown(u"ScanCopies"_s));
+    EXPECT_TRUE(frame->SectionPage(u"ScanCopies"_s).contains(u"scan_page_1.png"_s));
+
+    // "Открыть статью в онлайн-энциклопедии": the article's page on the server.
+    QStringList opened;
+    frame->OpenExternally = [&](const QString& url) {
+        opened << url;
+        return true;
+    };
+    ASSERT_TRUE(wiki.acOpenInWiki->isEnabled());
+    wiki.acOpenInWiki->trigger();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(server + u"/index.php?title="_s)) << opened[0].toStdString();
+}
+
+}  // namespace
