@@ -501,6 +501,7 @@ void TShlokaFrame::StartDownload(int id) {
     if (id < 1 || !WikiReachable(m_session)) return;
     if (QueueArticleTask(m_session, TTaskType::TT_LOAD_ARTICLE, id)) {
         // The bar's button stays off until the download has ended.
+        m_downloading = true;
         m_btLoadNewVersion->setEnabled(false);
         Q_EMIT statusText(1, QStringLiteral("Загрузка обновления ..."));
     }
@@ -509,17 +510,24 @@ void TShlokaFrame::StartDownload(int id) {
 void TShlokaFrame::EnableNewVersionPanel(const TZvSearchArticle& art2) {
     m_lbNewVersion->setText(QStringLiteral("Есть новая версия от ") + DateTimeToStr(art2.updateversiondate) +
                             QStringLiteral(", текущая от ") + DateTimeToStr(art2.versiondate));
+    m_downloading = false;
     m_btLoadNewVersion->setEnabled(WikiReachable(m_session));
     m_newVersionBar->show();
     CheckPanelSizeCorrectness();
 }
 
 void TShlokaFrame::DisableNewVersionPanel() {
+    m_downloading = false;
     m_btLoadNewVersion->setEnabled(false);
     m_newVersionBar->hide();
 }
 
 bool TShlokaFrame::IsNewVersionPanelShown() const { return !m_newVersionBar->isHidden(); }
+
+void TShlokaFrame::UpdateServerCommands(bool reachable) {
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle() && reachable);
+    m_btLoadNewVersion->setEnabled(reachable && IsNewVersionPanelShown() && !m_downloading);
+}
 
 void TShlokaFrame::showNotLoadedPage(int id) {
     m_missingArticle = true;
@@ -671,7 +679,7 @@ void TShlokaFrame::updateHitButtons() {
     m_btNextHit->setEnabled(on);
     m_btPrevHit->setEnabled(on);
     m_lbHitPosition->setText(on ? HitPositionText(m_srchIdx, m_maxSrchIdx) : QString());
-    m_acOpenInEncyclopedia->setEnabled(ShowsArticle());
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle() && WikiReachable(m_session));
 }
 
 void TShlokaFrame::FindNextHit() {

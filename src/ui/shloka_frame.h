@@ -76,6 +76,9 @@ public:
     void EnableNewVersionPanel(const velmar::TZvSearchArticle& art2);
     void DisableNewVersionPanel();
     bool IsNewVersionPanelShown() const;
+    // The commands that need the server follow it: the page on the
+    // encyclopedia and the bar's "Загрузить" (not while its download runs).
+    void UpdateServerCommands(bool reachable);
     QLabel* newVersionLabel() const { return m_lbNewVersion; }
     QToolButton* loadNewVersionButton() const { return m_btLoadNewVersion; }
     // "Загрузить": queues the download of the article (the shown one for
@@ -235,6 +238,7 @@ private:
     QWidget* m_newVersionBar = nullptr;
     QLabel* m_lbNewVersion = nullptr;
     QToolButton* m_btLoadNewVersion = nullptr;
+    bool m_downloading = false;  // the bar's download runs
     QComboBox* m_cbBooks = nullptr;
     QComboBox* m_cbArticles = nullptr;
     QToolButton* m_btBack = nullptr;

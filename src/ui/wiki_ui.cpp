@@ -128,6 +128,7 @@ void TWikiUi::UpdateConnectIndicator(bool reachable) {
     imgNo->setVisible(!reachable);
     acOpenInWiki->setEnabled(reachable);
     acLoad->setEnabled(reachable);
+    for (TShlokaFrame* f : m_w.frames()) f->UpdateServerCommands(reachable);
     if (session.wiki && reachable) session.loadvers = session.wiki->loadvers();
     Q_EMIT indicatorChanged(reachable);
 }

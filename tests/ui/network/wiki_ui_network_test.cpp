@@ -220,10 +220,18 @@ TEST_F(WikiWindowTest, TheIndicatorFollowsTheServer) {
     EXPECT_TRUE(wiki.imgNo->isVisibleTo(f.window.get()));
     EXPECT_FALSE(wiki.acLoad->isEnabled());
     EXPECT_FALSE(wiki.acOpenInWiki->isEnabled());
+    // A new-version bar shown meanwhile offers no download while the server is away.
+    ui::TShlokaFrame* frame = f.window->GetCurrentFrame();
+    f.window->FindAndOpen(1);
+    const TZvSearchArticle* a = f.session->corpus->GetArticleByID(frame->ShownArticleID());
+    ASSERT_NE(a, nullptr);
+    frame->EnableNewVersionPanel(*a);
+    EXPECT_FALSE(frame->loadNewVersionButton()->isEnabled());
 
     ASSERT_TRUE(list.start(port));
     ASSERT_TRUE(test::spinUntil([&] { return indicator(f) == kReachable; }, 5000));
     EXPECT_TRUE(wiki.acOpenInWiki->isEnabled());
+    EXPECT_TRUE(frame->loadNewVersionButton()->isEnabled());
 }
 
 TEST_F(WikiWindowTest, TheAccountWindowConnectsAndTheSessionLogsIn) {
