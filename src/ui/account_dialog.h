@@ -50,10 +50,9 @@ public:
     QPushButton* btnConnect;
 };
 
-// "Настройка Бота": shows TForm2 over the account; on OK the account takes
-// the fields and settingsFile is rewritten with the keys (owner-only when it
-// holds a password). True when the account changed. Throws EFileError when
-// the file cannot be written.
+// The account window's OK: settingsFile is rewritten with the account's keys,
+// its other keys kept (owner-only when it holds a password). True when the
+// keys changed. Throws EFileError when the file cannot be written.
 bool SaveAccountToSettings(const velmar::TWikiAccount& account, const QString& settingsFile);
 
 }  // namespace velmar::ui
