@@ -73,8 +73,8 @@ void TIniFile::load(const QString& fileName) {
     fromText(decodeTextPreferUtf8(readFileBytes(fileName)));
 }
 
-void TIniFile::save(const QString& fileName) const {
-    writeFileAtomically(fileName, toText().toUtf8());
+void TIniFile::save(const QString& fileName, bool ownerOnly) const {
+    writeFileAtomically(fileName, toText().toUtf8(), ownerOnly);
 }
 
 void TIniFile::fromText(const QString& text) {

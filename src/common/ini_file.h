@@ -22,8 +22,9 @@ public:
     // Replaces the content with the file's; a missing file gives an empty
     // INI. Throws EFileError when the file exists but cannot be read.
     void load(const QString& fileName);
-    // Writes the whole INI (UTF-8, CR LF) atomically.
-    void save(const QString& fileName) const;
+    // Writes the whole INI (UTF-8, CR LF) atomically; with ownerOnly the file
+    // is readable and writable by its owner only.
+    void save(const QString& fileName, bool ownerOnly = false) const;
 
     QString fileName() const { return m_fileName; }
 

@@ -74,10 +74,17 @@ QByteArray readFileBytes(const QString& path) {
     return data;
 }
 
-void writeFileAtomically(const QString& path, QByteArrayView bytes) {
+void writeFileAtomically(const QString& path, QByteArrayView bytes, bool ownerOnly) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    // Set on the temporary file before a byte is written, so the content is
+    // never readable by others, not even for a moment.
+    if (ownerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                       QFileDevice::WriteUser)) {
+        f.cancelWriting();
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, QStringLiteral("permissions not set")));
+    }
     if (f.write(bytes.data(), bytes.size()) != bytes.size()) {
         const QString err = f.errorString();
         f.cancelWriting();

@@ -24,7 +24,7 @@ QByteArray readFileBytes(const QString& path);
 // Writes bytes to a temporary file in the same folder and renames it over
 // path, so a crash leaves either the old or the new file, never half of one.
 // Throws EFileError on failure (the old file is then untouched).
-void writeFileAtomically(const QString& path, QByteArrayView bytes);
+void writeFileAtomically(const QString& path, QByteArrayView bytes, bool ownerOnly = false);
 
 // The whole text of a program text file (decodeText).
 QString MyReadFile(const QString& path);

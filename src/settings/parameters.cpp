@@ -1,6 +1,7 @@
 #include "settings/parameters.h"
 
 #include "common/ini_file.h"
+#include "settings/wiki_account.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ void TZvParameters::LoadFromIni(const TIniFile& ini, const QString& programFolde
 void TZvParameters::SaveToIniFile(const QString& fileName, const QString& programFolder) const {
     TIniFile ini(fileName);
     SaveToIni(ini, programFolder);
-    ini.save(fileName);
+    SaveSettingsFile(ini, fileName);  // owner-only when it holds a password
 }
 
 void TZvParameters::SaveToIni(TIniFile& ini, const QString& programFolder) const {

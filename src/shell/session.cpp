@@ -1,5 +1,9 @@
 #include "shell/session.h"
 
+#include "sync/server_watch.h"
+#include "sync/task_runner.h"
+#include "sync/wiki_session.h"
+
 namespace velmar {
 
 TSession::TSession(const QString& programFolder)
@@ -7,6 +11,11 @@ TSession::TSession(const QString& programFolder)
     folders = corpus->folders;
 }
 
-TSession::~TSession() = default;
+TSession::~TSession() {
+    // The runner and the watch use the wiki session: they end first.
+    tasks.reset();
+    watch.reset();
+    wiki.reset();
+}
 
 }  // namespace velmar

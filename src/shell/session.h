@@ -11,12 +11,17 @@
 #include "search/word_index.h"
 #include "shell/layout_settings.h"
 #include "settings/parameters.h"
+#include "settings/wiki_account.h"
 
 #include <QStringList>
 
 #include <memory>
 
 namespace velmar {
+
+class TWikiSession;
+class TConnectCheckThread;
+class TTaskRunner;
 
 // One running program's world: the program folder, the loaded corpus, the
 // reader's settings, the word index, the dictionary and the two histories.
@@ -61,6 +66,13 @@ struct TSession {
     bool userallowTabSaving = false;   // the answer of the exit question
 
     QString loadvers;  // newest program version announced by the server; empty until known
+
+    TWikiAccount account;  // the account and proxy keys as read at start (the session copy)
+    // The encyclopedia connection (shell/wiki_connection.h): null until
+    // StartWikiConnection; the watch and the runner go before the session.
+    std::unique_ptr<TWikiSession> wiki;
+    std::unique_ptr<TConnectCheckThread> watch;
+    std::unique_ptr<TTaskRunner> tasks;
 
     QString historyFile() const { return folders.program + QStringLiteral("history.txt"); }
     QString searchHistoryFile() const { return folders.program + QStringLiteral("shistory.txt"); }

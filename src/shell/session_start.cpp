@@ -89,6 +89,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
     }
 
     session.params.LoadFromIni(ini, f.program);
+    session.account.LoadFromIni(ini);
     session.layout.LoadFromIni(ini, session.params, options.screen);
     session.redactormode = session.layout.editorMode();
 
@@ -172,7 +173,7 @@ void SaveSettings(const TSession& session) {
     TIniFile ini(file);
     session.params.SaveToIni(ini, session.folders.program);
     session.layout.SaveToIni(ini, session.params);
-    ini.save(file);
+    SaveSettingsFile(ini, file);  // owner-only when it holds a password
 }
 
 void SaveSessionFiles(const TSession& session) {

@@ -169,16 +169,15 @@ TWikAPIPages ParseAPIXML(const QString& text) {
     return result;
 }
 
-QString LoadXML(const TWikiSession& session, const QStringList& titles, const QString& rvprop) {
+QString LoadXML(THttpClient& client, const QString& server, const QStringList& titles, const QString& rvprop) {
     if (titles.size() > kMaxTitlesPerQuery)
         throw EWikiAnswerError(QStringLiteral("%1 titles in one query").arg(titles.size()));
     QStringList encoded;
     for (const QString& title : titles) encoded.append(EncodeURLComponent(title));
-    const QString url = session.server() + QStringLiteral("/api.php?action=query&prop=revisions&titles=") +
+    const QString url = server + QStringLiteral("/api.php?action=query&prop=revisions&titles=") +
                         encoded.join(QStringLiteral("%7C")) + QStringLiteral("&rvprop=") +
                         EncodeURLComponent(rvprop) + QStringLiteral("&rvslots=main&format=xml");
-    const auto client = session.NewClient(false);
-    const THttpResponse r = client->Get(EncodeURL(url));
+    const THttpResponse r = client.Get(EncodeURL(url));
     if (!r.ok()) throw EWikiAnswerError(QStringLiteral("the wiki answered with status %1").arg(r.status));
     QString text = r.text();
     text.remove(u'\r');
@@ -186,14 +185,24 @@ QString LoadXML(const TWikiSession& session, const QStringList& titles, const QS
     return text;
 }
 
-TWikAPIPages LoadPages(const TWikiSession& session, const QStringList& titles, const QString& rvprop) {
+QString LoadXML(const TWikiSession& session, const QStringList& titles, const QString& rvprop) {
+    const auto client = session.NewClient(false);
+    return LoadXML(*client, session.server(), titles, rvprop);
+}
+
+TWikAPIPages LoadPages(THttpClient& client, const QString& server, const QStringList& titles, const QString& rvprop) {
     TWikAPIPages all;
     for (qsizetype from = 0; from < titles.size(); from += kMaxTitlesPerQuery) {
-        TWikAPIPages part = ParseAPIXML(LoadXML(session, titles.mid(from, kMaxTitlesPerQuery), rvprop));
+        TWikAPIPages part = ParseAPIXML(LoadXML(client, server, titles.mid(from, kMaxTitlesPerQuery), rvprop));
         all.pages.append(part.pages);
         all.normalized.insert(part.normalized);
     }
     return all;
+}
+
+TWikAPIPages LoadPages(const TWikiSession& session, const QStringList& titles, const QString& rvprop) {
+    const auto client = session.NewClient(false);
+    return LoadPages(*client, session.server(), titles, rvprop);
 }
 
 }  // namespace velmar

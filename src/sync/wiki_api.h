@@ -11,6 +11,7 @@
 namespace velmar {
 
 class TWikiSession;
+class THttpClient;
 
 // The wiki answered, but not with what was asked: an error element (such as
 // "toomanyvalues", sent with status 200), an error status, an HTML page, or
@@ -75,9 +76,13 @@ inline constexpr int kMaxTitlesPerQuery = 50;
 // "timestamp|user|content". Line ends become CR LF. Throws EHttpError when
 // there is no answer and EWikiAnswerError for a status other than 200.
 QString LoadXML(const TWikiSession& session, const QStringList& titles, const QString& rvprop);
+// The same on a client of the caller's (a worker's own client); server as
+// TWikiSession::server().
+QString LoadXML(THttpClient& client, const QString& server, const QStringList& titles, const QString& rvprop);
 
 // Any number of titles, in queries of at most kMaxTitlesPerQuery, merged.
 // Fails as a whole when one query fails.
 TWikAPIPages LoadPages(const TWikiSession& session, const QStringList& titles, const QString& rvprop);
+TWikAPIPages LoadPages(THttpClient& client, const QString& server, const QStringList& titles, const QString& rvprop);
 
 }  // namespace velmar

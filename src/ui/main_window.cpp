@@ -22,6 +22,7 @@
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
+#include "ui/wiki_ui.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -131,6 +132,7 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     buildActions();
     buildMenusAndToolbar();
     buildStatusBar();
+    wikiUi = new TWikiUi(*this);  // starts the server watch and the task runner
     qApp->installEventFilter(this);
 
     fmParamsEdit = new TfmParamsEdit(this);
@@ -1141,6 +1143,7 @@ void TZvMainForm::FormDestroy() {
     m_session.MainFormDestroyed = true;
     Timer4->stop();
     Timer6->stop();
+    wikiUi->Stop();
 
     // The bookmark tree and the saved search are written back only when they
     // were loaded (MayWriteBookmarkFile, MayWriteSavedSearch): a store that

@@ -37,6 +37,7 @@ class TIndexTab;
 class TContentsTreeView;
 class TBookmarkPanel;
 class TBookmarkSetsPanel;
+class TWikiUi;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -221,6 +222,7 @@ public:
     void OnTimer4();
 
     std::array<QLabel*, 5> statusPanels{};
+    TWikiUi* wikiUi = nullptr;  // the encyclopedia connection's commands, indicator and results
 
 Q_SIGNALS:
     // A frame of this window finished loading its page.

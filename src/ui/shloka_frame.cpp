@@ -15,6 +15,7 @@
 #include "reading/wiki_address.h"
 #include "search/tokenizer.h"
 #include "shell/session.h"
+#include "shell/wiki_connection.h"
 #include "ui/elided_label.h"
 #include "ui/link_edit_dialog.h"
 #include "ui/self_comments_dialog.h"
@@ -185,10 +186,13 @@ void TShlokaFrame::buildUi() {
     auto* nv = makeBar(m_newVersionBar, QStringLiteral("pnNewVersion"));
     auto* nvLabel = new TElidedLabel(m_newVersionBar);
     nvLabel->setObjectName(QStringLiteral("lbNewVersion"));
+    m_lbNewVersion = nvLabel;
     auto* btLoad = new QToolButton(m_newVersionBar);
     btLoad->setObjectName(QStringLiteral("btLoadNewVersion"));
     btLoad->setText(QStringLiteral("Загрузить"));
     btLoad->setEnabled(false);
+    m_btLoadNewVersion = btLoad;
+    connect(btLoad, &QToolButton::clicked, this, [this] { StartDownload(); });
     nv->addWidget(nvLabel, 1);
     nv->addWidget(btLoad);
     root->addWidget(m_newVersionBar);
@@ -421,7 +425,7 @@ void TShlokaFrame::OpenArticle(int id) {
 
     m_srchIdx = 0;
     m_maxSrchIdx = 0;
-    m_newVersionBar->hide();
+    DisableNewVersionPanel();
     SetOtherSections(id);
     setFindBarShown(true);
     ShowNavigationBar(true);
@@ -471,6 +475,56 @@ void TShlokaFrame::OpenArticle(int id) {
     m_session.art_history.append(
         ArtHistoryLine(QDateTime::currentDateTime(), id, m_cbBooks->currentText(), m_cbArticles->currentText()));
     updateHitButtons();
+    CheckForNewVersion(id);
+}
+
+// Step 10 of opening: with the server reachable and checking not suppressed,
+// the newer version is downloaded (autoreload) or looked for (autocheck).
+void TShlokaFrame::CheckForNewVersion(int id) {
+    if (dont_check_new || !WikiReachable(m_session)) return;
+    try {
+        if (m_session.params.autoreload) {
+            StartDownload(id);
+        } else if (m_session.params.autocheck) {
+            if (QueueArticleTask(m_session, TTaskType::TT_CHECK_ARTICLE, id))
+                Q_EMIT statusText(1, QStringLiteral("Проверка обновления ..."));
+        }
+    } catch (...) {
+        // a check that cannot be queued is no reason to fail the opening
+    }
+}
+
+void TShlokaFrame::StartDownload(int id) {
+    if (id < 1) id = m_shownArticleId;
+    if (id < 1 || !WikiReachable(m_session)) return;
+    if (QueueArticleTask(m_session, TTaskType::TT_LOAD_ARTICLE, id)) {
+        // The bar's button stays off until the download has ended.
+        m_downloading = true;
+        m_btLoadNewVersion->setEnabled(false);
+        Q_EMIT statusText(1, QStringLiteral("Загрузка обновления ..."));
+    }
+}
+
+void TShlokaFrame::EnableNewVersionPanel(const TZvSearchArticle& art2) {
+    m_lbNewVersion->setText(QStringLiteral("Есть новая версия от ") + DateTimeToStr(art2.updateversiondate) +
+                            QStringLiteral(", текущая от ") + DateTimeToStr(art2.versiondate));
+    m_downloading = false;
+    m_btLoadNewVersion->setEnabled(WikiReachable(m_session));
+    m_newVersionBar->show();
+    CheckPanelSizeCorrectness();
+}
+
+void TShlokaFrame::DisableNewVersionPanel() {
+    m_downloading = false;
+    m_btLoadNewVersion->setEnabled(false);
+    m_newVersionBar->hide();
+}
+
+bool TShlokaFrame::IsNewVersionPanelShown() const { return !m_newVersionBar->isHidden(); }
+
+void TShlokaFrame::UpdateServerCommands(bool reachable) {
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle() && reachable);
+    m_btLoadNewVersion->setEnabled(reachable && IsNewVersionPanelShown() && !m_downloading);
 }
 
 void TShlokaFrame::showNotLoadedPage(int id) {
@@ -623,7 +677,7 @@ void TShlokaFrame::updateHitButtons() {
     m_btNextHit->setEnabled(on);
     m_btPrevHit->setEnabled(on);
     m_lbHitPosition->setText(on ? HitPositionText(m_srchIdx, m_maxSrchIdx) : QString());
-    m_acOpenInEncyclopedia->setEnabled(ShowsArticle());
+    m_acOpenInEncyclopedia->setEnabled(ShowsArticle() && WikiReachable(m_session));
 }
 
 void TShlokaFrame::FindNextHit() {
@@ -699,6 +753,10 @@ void TShlokaFrame::SetOtherSections(int id) {
     if (!a) {
         for (auto& s : m_sections) s->panel->hide();
         return;
+    }
+    // Scans not on disk yet are fetched first, so the section shows them.
+    if (m_session.params.autoloadscan && !a->scans.isEmpty() && WikiReachable(m_session)) {
+        for (const QString& name : LoadScans(m_session, id)) Q_EMIT statusText(0, QStringLiteral("error ") + name);
     }
     try {
         a->LoadSelfComments(corpus);

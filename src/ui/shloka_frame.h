@@ -73,6 +73,19 @@ public:
     void PrevArticle();  // "Листать назад"
     void PrintDocument();
     void OpenInEncyclopedia();  // "Открыть статью в онлайн-энциклопедии": the shown article's page
+    // The new-version bar: "Есть новая версия от …, текущая от …" with
+    // "Загрузить" (enabled while the server is reachable).
+    void EnableNewVersionPanel(const velmar::TZvSearchArticle& art2);
+    void DisableNewVersionPanel();
+    bool IsNewVersionPanelShown() const;
+    // The commands that need the server follow it: the page on the
+    // encyclopedia and the bar's "Загрузить" (not while its download runs).
+    void UpdateServerCommands(bool reachable);
+    QLabel* newVersionLabel() const { return m_lbNewVersion; }
+    QToolButton* loadNewVersionButton() const { return m_btLoadNewVersion; }
+    // "Загрузить": queues the download of the article (the shown one for
+    // id < 1) and says so in the status bar.
+    void StartDownload(int id = -1);
     void ExportCurrentTextToHtml();                   // "Выгрузить текущий текст в HTML"
     void OpenInWord(const QString& fn = QString());  // "Выгрузить текущий текст в Word"
     QString GetSelectedCitateText(bool extended) const;
@@ -193,6 +206,7 @@ private:
     void enlargeSection(const QString& name);
     void reduceSection(const QString& name);
     void showNotLoadedPage(int id);
+    void CheckForNewVersion(int id);
     void loadIntoMainView(const QString& page, bool jumpToFirstHit);
     void scrollToHit();
     void openExternal(const QString& url);
@@ -243,6 +257,9 @@ private:
     QWidget* m_shownResultsBar = nullptr;
     QLabel* m_shownResultsLabel = nullptr;
     QWidget* m_newVersionBar = nullptr;
+    QLabel* m_lbNewVersion = nullptr;
+    QToolButton* m_btLoadNewVersion = nullptr;
+    bool m_downloading = false;  // the bar's download runs
     QComboBox* m_cbBooks = nullptr;
     QComboBox* m_cbArticles = nullptr;
     QToolButton* m_btBack = nullptr;

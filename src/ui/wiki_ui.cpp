@@ -1,0 +1,160 @@
+#include "ui/wiki_ui.h"
+
+#include "common/errors.h"
+#include "corpus/corpus.h"
+#include "shell/session.h"
+#include "sync/wiki_session.h"
+#include "ui/account_dialog.h"
+#include "ui/main_window.h"
+#include "ui/shloka_frame.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QUrl>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStyle>
+#include <QToolBar>
+
+namespace velmar::ui {
+
+TWikiUi::TWikiUi(TZvMainForm& window, bool startWatch) : QObject(&window), m_w(window) {
+    setObjectName(QStringLiteral("WikiUi"));
+    acOpenInWiki = new QAction(QStringLiteral("Открыть статью в онлайн-энциклопедии"), this);
+    acOpenInWiki->setObjectName(QStringLiteral("acOpenInWiki"));
+    acOpenInWiki->setIcon(window.style()->standardIcon(QStyle::SP_DirLinkIcon));
+    acOpenInWiki->setToolTip(QStringLiteral("Открыть статью в энциклопедии"));
+    connect(acOpenInWiki, &QAction::triggered, this, [this] {
+        TShlokaFrame* f = m_w.GetCurrentFrame();
+        if (f && f->ShownArticleID() > 0) f->OpenInEncyclopedia();
+    });
+    acLoad = new QAction(QStringLiteral("Загрузить"), this);
+    acLoad->setObjectName(QStringLiteral("acLoad"));
+    acLoad->setIcon(window.style()->standardIcon(QStyle::SP_ArrowDown));
+    connect(acLoad, &QAction::triggered, this, [this] {
+        TShlokaFrame* f = m_w.GetCurrentFrame();
+        if (f && f->ShownArticleID() > 0) f->StartDownload(f->ShownArticleID());
+    });
+    acOpenInWiki->setEnabled(false);
+    acLoad->setEnabled(false);
+    acBotSettings = new QAction(QStringLiteral("Настройка Бота"), this);
+    acBotSettings->setObjectName(QStringLiteral("acBotSettings"));
+    connect(acBotSettings, &QAction::triggered, this, &TWikiUi::ShowAccountWindow);
+    RunAccountWindow = [](TForm2& dlg) { return dlg.exec(); };
+    for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu() && menu->text() == QStringLiteral("Настройка")) menu->menu()->addAction(acBotSettings);
+
+    // On the toolbar right after the synchronization toggle.
+    if (auto* tb = window.findChild<QToolBar*>(QStringLiteral("MainToolBar"))) {
+        const QList<QAction*> list = tb->actions();
+        const qsizetype at = list.indexOf(window.acAutoReload);
+        QAction* before = at >= 0 && at + 1 < list.size() ? list[at + 1] : nullptr;
+        tb->insertAction(before, acOpenInWiki);
+        tb->insertAction(before, acLoad);
+    }
+
+    // The two connection images inside the fifth status panel.
+    const int icon = 14;
+    imgYes = new QLabel(window.statusPanels[4]);
+    imgYes->setObjectName(QStringLiteral("imgYes"));
+    imgYes->setPixmap(window.style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(icon, icon));
+    imgNo = new QLabel(window.statusPanels[4]);
+    imgNo->setObjectName(QStringLiteral("imgNo"));
+    imgNo->setPixmap(window.style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(icon, icon));
+    for (QLabel* img : {imgYes, imgNo}) {
+        img->setGeometry(window.statusPanels[4]->width() - icon - 2, 3, icon, icon);
+        img->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The text keeps clear of the images at the panel's right end.
+    window.statusPanels[4]->setContentsMargins(0, 0, icon + 2, 0);
+    imgYes->hide();
+    imgNo->show();
+
+    TSession& session = window.session();
+    // The watch's callback runs on the watch thread: the state is handed to
+    // this object's thread. Stop() joins the watch before this object goes,
+    // so no call is posted to a destroyed receiver.
+    StartWikiConnection(
+        session,
+        [this](bool reachable) {
+            QMetaObject::invokeMethod(this, [this, reachable] { UpdateConnectIndicator(reachable); },
+                                      Qt::QueuedConnection);
+        },
+        startWatch);
+    session.tasks->OnTermination = [this](TTaskInfoItem& task) { OnTermination(task); };
+}
+
+TWikiUi::~TWikiUi() { Stop(); }
+
+void TWikiUi::Stop() {
+    if (m_stopped) return;
+    m_stopped = true;
+    StopWikiConnection(m_w.session());
+}
+
+void TWikiUi::ShowAccountWindow() {
+    TSession& session = m_w.session();
+    const QString server = session.params.WikiServer;
+    TForm2 dlg(QUrl(server).host(), &m_w);
+    dlg.ShowMessage = m_w.ShowMessage;
+    dlg.TryConnect = [server](const TWikiAccount& a) { return TryAccountLogin(server, a); };
+    dlg.FillFromAccount(session.account);
+    if (RunAccountWindow(dlg) != QDialog::Accepted) return;
+    TWikiAccount account = session.account;
+    if (!dlg.ReadToAccount(account)) {
+        m_w.ShowMessage(QStringLiteral("'%1' is not a valid integer value").arg(dlg.edProxyPort->text()));
+        return;
+    }
+    try {
+        SaveAccountToSettings(account, session.folders.settingsFile());
+    } catch (const EVelmarError& e) {
+        m_w.ShowMessage(e.message());
+        return;
+    }
+    ApplyAccount(session, account);
+}
+
+void TWikiUi::UpdateConnectIndicator(bool reachable) {
+    if (m_stopped || m_w.destroyed()) return;
+    TSession& session = m_w.session();
+    // The editors list of this pass may differ from what the callback saw;
+    // the session's flag is what the commands go by.
+    reachable = WikiReachable(session);
+    m_w.statusPanels[4]->setText(TConnectCheckThread::IndicatorText(reachable));
+    for (QLabel* img : {imgYes, imgNo}) img->move(m_w.statusPanels[4]->width() - img->width() - 2, 3);
+    imgYes->setVisible(reachable);
+    imgNo->setVisible(!reachable);
+    acOpenInWiki->setEnabled(reachable);
+    acLoad->setEnabled(reachable);
+    for (TShlokaFrame* f : m_w.frames()) f->UpdateServerCommands(reachable);
+    if (session.wiki && reachable) session.loadvers = session.wiki->loadvers();
+    Q_EMIT indicatorChanged(reachable);
+}
+
+void TWikiUi::EnableVersionPanelsFor(const TZvSearchArticle& article) {
+    for (TShlokaFrame* f : m_w.frames())
+        if (f->ShownArticleID() == article.id()) f->EnableNewVersionPanel(article);
+}
+
+void TWikiUi::OnTermination(TTaskInfoItem& task) {
+    if (m_stopped || m_w.destroyed()) return;
+    TSession& session = m_w.session();
+    const TTaskOutcome out = ApplyTaskResult(session, task);
+    m_w.statusPanels[1]->setText(QString());
+    if (!out.failed) {
+        if (out.kind == TTaskType::TT_CHECK_ARTICLE && out.newVersion) {
+            if (const TZvSearchArticle* a = session.corpus->GetArticleByID(out.id)) EnableVersionPanelsFor(*a);
+        } else if (out.kind == TTaskType::TT_LOAD_ARTICLE) {
+            m_w.ReloadAllPages(out.id);
+        }
+    } else if (out.kind == TTaskType::TT_LOAD_ARTICLE) {
+        // The stored text stays; the bar may offer the download again.
+        if (const TZvSearchArticle* a = session.corpus->GetArticleByID(out.id); a && a->SomethingNeedsUpdate)
+            EnableVersionPanelsFor(*a);
+    }
+    Q_EMIT taskHandled(out);
+}
+
+}  // namespace velmar::ui
