@@ -22,6 +22,9 @@ packages=(
   mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
   # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
   ripgrep
+  # Collections open in LibreOffice Writer: the HTML is converted to .odt by
+  # soffice --headless, and the tests run one real conversion.
+  libreoffice-writer-nogui
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is
