@@ -101,8 +101,14 @@ std::vector<TBookmarkItem*> TPodborka::CheckedItems() const {
 void TPodborka::addFromNode(const TBookmarkNode& n, int& added) {
     if (TBookmarkItem* r = n.record; r && r->shlokaid != 0 && !r->IsRootFolder()) {
         bool isNew = false;
-        AddItem2Podborka(r->shlokaid, r->idbook, GetWikiArtName(*r, m_articles), r->comment, r->cite, r->name, &isNew);
-        if (isNew) ++added;
+        TBookmarkItem* item =
+            AddItem2Podborka(r->shlokaid, r->idbook, GetWikiArtName(*r, m_articles), r->comment, r->cite, r->name, &isNew);
+        if (isNew) {
+            // The date it was first gathered travels with the item.
+            item->createdate = r->createdate;
+            item->createdText = r->createdText;
+            ++added;
+        }
     }
     for (const auto& c : n.children) addFromNode(*c, added);
 }
@@ -150,6 +156,8 @@ int AddPodborkaToBookmarks(TBookmarkTree& tree, const TArticleLookup& articles,
         TBookmarkNode* node =
             AddBookmarkToBookmarks(tree, articles, r->name, folder, r->cite, r->shlokaid, 1, r->idbook, 1, 1, r->comment);
         node->record->FWikiArtName = r->FWikiArtName;
+        node->record->createdate = r->createdate;
+        node->record->createdText = r->createdText;
         ++n;
     }
     if (n > 0) tree.Changed();

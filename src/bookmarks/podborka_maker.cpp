@@ -54,6 +54,19 @@ TZvParameters exportParams(const TZvParameters& p) {
     return e;
 }
 
+// The rendered article without its body tags. The renderer wraps the HTML
+// in exactly "<body>" … "</body>"; that shape is cut off directly, which
+// spares two case-blind searches through every text of a large collection.
+QString withoutBody(QString s) {
+    static constexpr QLatin1StringView open("<body>"), close("</body>");
+    if (s.startsWith(open) && s.endsWith(close)) {
+        s.chop(close.size());
+        s.remove(0, open.size());
+        return s;
+    }
+    return DelBodyTag(s);
+}
+
 }  // namespace
 
 TPodborkaMaker::TPodborkaMaker(TCorpus& corpus, const TZvParameters& params, bool redactormode)
@@ -136,7 +149,7 @@ void TPodborkaMaker::MakePodborka() {
         QString rendered = GenerateForWebBrowser(*a, ctx, o);
         if (highlight) rendered = HighlightSrchWords(rendered, words).page;
         if (rendered.contains(QLatin1String("<ref>"))) hasRefs = true;
-        rendered = DelBodyTag(rendered);
+        rendered = withoutBody(std::move(rendered));
         if (wikiformat) {
             rendered.replace(u'<', QLatin1String("&#60;"));
             rendered.replace(u'>', QLatin1String("&#62;"));
@@ -157,8 +170,11 @@ void TPodborkaMaker::MakePodborka() {
             else
                 text += comment;
         }
-        CollectByBookId(m_corpus, a->id_book, text, byGroup);
-        body += text;
+        // Wiki format groups the texts by book group; HTML keeps list order.
+        if (wikiformat)
+            CollectByBookId(m_corpus, a->id_book, text, byGroup);
+        else
+            body += text;
         ++made;
     }
 

@@ -56,5 +56,7 @@ int runSearchQuery(const Invocation& inv);
 int runBookmarks(const Invocation& inv);
 int benchBookmarks(int runs, const QString& keep);
 int runSync(const Invocation& inv);
+int runCollection(const Invocation& inv);
+int benchCollection(int runs, int count, int chars);
 
 }  // namespace velmar::cli

@@ -67,6 +67,12 @@ const char* kUsage =
     "                       the home's bookmark tree as XBEL, bookmark XML or a browser file\n"
     "  bookmarks import FILE\n"
     "                       adds an XBEL or bookmark XML file under the root folder\n"
+    "  collection export COLLECTION.xml --html|--odt|--txt|--csv|--wiki OUT\n"
+    "             [--cites[=0|1]] [--comments[=0|1]] [--fulltext[=0|1]] [--search TEXT]\n"
+    "                       a saved collection as a document (full text and linked titles\n"
+    "                       unless told otherwise); --odt needs LibreOffice\n"
+    "  bench collection [--runs N] [--chars N]\n"
+    "                       a collection of 2 000 items with full texts built as HTML\n"
     "                       compile, open and lookup speed and quality of the dictionary\n";
 
 }  // namespace
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("search"), runSearchQuery},
         {QStringLiteral("bookmarks"), runBookmarks},
         {QStringLiteral("sync"), runSync},
+        {QStringLiteral("collection"), runCollection},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {
