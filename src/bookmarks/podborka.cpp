@@ -91,6 +91,12 @@ bool TPodborka::MoveItem(int from, int to) {
     return true;
 }
 
+std::vector<TBookmarkItem*> TPodborka::Items() const {
+    std::vector<TBookmarkItem*> out;
+    for (const TPodborkaEntry& e : m_entries) out.push_back(e.item);
+    return out;
+}
+
 std::vector<TBookmarkItem*> TPodborka::CheckedItems() const {
     std::vector<TBookmarkItem*> out;
     for (const TPodborkaEntry& e : m_entries)
@@ -167,6 +173,12 @@ int AddPodborkaToBookmarks(TBookmarkTree& tree, const TArticleLookup& articles,
 QByteArray PodborkaToXml(const std::vector<TBookmarkItem*>& items, const TArticleLookup& articles) {
     TDetachedFolder temp(QStringLiteral("temp"), items, articles);
     return Tree2XMLBytes(temp.tree, temp.folder, articles);
+}
+
+QByteArray PodborkaToFireFox(const std::vector<TBookmarkItem*>& items, const QString& folderName,
+                             const TZvParameters& params, const TArticleLookup& articles) {
+    TDetachedFolder folder(folderName, items, articles);
+    return Tree2FireFox(folder.tree, folder.folder, params, articles);
 }
 
 void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fileName, const TArticleLookup& articles) {

@@ -10,6 +10,8 @@
 
 namespace velmar {
 
+class TZvParameters;
+
 // One entry of the collection list: its record and the check mark that says
 // whether it takes part in exports.
 struct TPodborkaEntry {
@@ -58,6 +60,8 @@ public:
     // Moves the item at from to position to (drag inside the list).
     bool MoveItem(int from, int to);
 
+    // Every item, in list order.
+    std::vector<TBookmarkItem*> Items() const;
     // The checked items, in list order.
     std::vector<TBookmarkItem*> CheckedItems() const;
 
@@ -97,6 +101,11 @@ void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fi
 // Returns the number of items added.
 int LoadPodborkaXml(TPodborka& podborka, const QByteArray& xml, const QString& source = QString());
 int LoadPodborkaXmlFile(TPodborka& podborka, const QString& fileName);
+
+// The browser bookmark file of the items: one folder with the given name
+// holding them (built in a detached tree).
+QByteArray PodborkaToFireFox(const std::vector<TBookmarkItem*>& items, const QString& folderName,
+                             const TZvParameters& params, const TArticleLookup& articles);
 
 // "Копировать подборку в закладки": each item becomes a bookmark under
 // folder (order 1, exported, priority 1) with its name, cite, comment,

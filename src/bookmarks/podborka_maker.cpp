@@ -191,8 +191,10 @@ void TPodborkaMaker::MakePodborka() {
 
 // ------------------------------------------------------------ files
 
-QByteArray HtmlToCp1251(const QString& html) {
-    if (fitsCp1251(html)) return toCp1251(html);
+QByteArray HtmlToCp1251(const QString& html) { return toCp1251(HtmlNumericRefs(html)); }
+
+QString HtmlNumericRefs(const QString& html) {
+    if (fitsCp1251(html)) return html;
     QString out;
     out.reserve(html.size() + 64);
     for (qsizetype i = 0; i < html.size(); ++i) {
@@ -206,7 +208,7 @@ QByteArray HtmlToCp1251(const QString& html) {
             out += c;
         }
     }
-    return toCp1251(out);
+    return out;
 }
 
 void SavePodborkaHtml(const QString& document, const QString& fileName) {

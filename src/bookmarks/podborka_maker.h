@@ -72,6 +72,10 @@ private:
 // lost and nothing turns into "?".
 QByteArray HtmlToCp1251(const QString& html);
 
+// The same text with those characters as references, for writers that
+// encode Windows-1251 themselves.
+QString HtmlNumericRefs(const QString& html);
+
 // "В формате HTML" and the file handed to the word processor: writes the
 // document through a temporary file renamed over fileName (EFileError,
 // leaving the old file as it was, on failure).

@@ -98,6 +98,10 @@ public:
     std::function<QString(const QString& caption, const QString& filter, const QString& dir, bool save)> AskFileName;
     // The article of the current tab (id < 1: none) and its selected text.
     std::function<int(QString& selection)> CurrentArticle;
+    // The collection's part: the selected branches into the collection, and
+    // the citation page of a branch's bookmarks (wiki or normal format).
+    std::function<void(const std::vector<velmar::TBookmarkNode*>& nodes)> AddBranchesToPodborka;
+    std::function<void(const std::vector<velmar::TBookmarkItem*>& bookmarks, bool wiki)> ShowCitationPage;
 
     // The node commands act on (noddown): the current node of the tree, none
     // after a press on empty space.
@@ -190,6 +194,11 @@ public:
     QAction* acLoadFile;
     QAction* acLoadBackup;
     QAction* acLoadXbel;
+    QAction* acAddToPodborka;      // "Добавить закладки из данной ветки в подборку"
+    QAction* acCitesPage;          // "… в обычном формате"
+    QAction* acCitesPageWiki;      // "… в вики формате"
+    // The selected nodes in tree order.
+    std::vector<velmar::TBookmarkNode*> selectedNodesInTreeOrder() const;
 
 Q_SIGNALS:
     void openArticle(int articleId);

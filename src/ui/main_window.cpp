@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "bookmarks/podborka.h"
 #include "common/errors.h"
 #include "corpus/article.h"
 #include "platform/html_view.h"
@@ -17,6 +18,7 @@
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
+#include "ui/podborka_panel.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
@@ -92,13 +94,52 @@ QWidget* panelHeader(const QString& caption, QToolButton*& closeButton, QWidget*
     return header;
 }
 
-QWidget* placeholderPanel(const QString& caption, QToolButton*& closeButton, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    auto* lay = new QVBoxLayout(panel);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(panelHeader(caption, closeButton, panel));
-    lay->addStretch();
-    return panel;
+// The collection panel's hooks and signals: the current tab, the bookmark
+// panel and the view menu are the window's.
+void wirePodborkaPanel(TZvMainForm& w, TPodborkaPanel& p) {
+    p.ShowMessage = [&w](const QString& m) {
+        if (w.ShowMessage) w.ShowMessage(m);
+    };
+    p.AskYesNo = [&w](const QString& text, const QString&) { return w.AskQuestion && w.AskQuestion(text); };
+    p.CurrentArticle = [&w](QString& selection) {
+        TShlokaFrame* f = w.frameOfTab(w.tabBar->currentIndex());
+        if (!f || !f->ShowsArticle()) return 0;
+        selection = f->GetSelectedCitateText(false);
+        return f->ArtIDSafe();
+    };
+    p.CurrentSearchText = [&w] {
+        TShlokaFrame* f = w.frameOfTab(w.tabBar->currentIndex());
+        if (!f) return QString();
+        const QString typed = f->findBox()->text().trimmed();
+        return !typed.isEmpty() ? typed : f->highlightwordslist().join(u' ');
+    };
+    p.SelectedBookmarkNodes = [&w] { return w.bookmarkPanel->selectedNodesInTreeOrder(); };
+    p.NewBookmarkFolder = [&w] {
+        // The new folder goes to the top, whatever node was current.
+        w.bookmarkPanel->SelectNode(nullptr);
+        return w.bookmarkPanel->AddCategoryDialog();
+    };
+    w.bookmarkPanel->AddBranchesToPodborka = [&p](const std::vector<TBookmarkNode*>& nodes) {
+        p.AddBookmarkBranches(nodes);
+    };
+    w.bookmarkPanel->ShowCitationPage = [&p](const std::vector<TBookmarkItem*>& items, bool wiki) {
+        p.ShowCitationPage(items, wiki);
+    };
+    QObject::connect(&p, &TPodborkaPanel::openArticle, &w, [&w](int id) {
+        TShlokaFrame* f = w.GetCurrentFrame();
+        w.FindAndOpen(id, f ? f->highlightwordslist() : QStringList());
+    });
+    QObject::connect(&p, &TPodborkaPanel::showPodborka, &w, &TZvMainForm::ShowPodborka);
+    QObject::connect(&p, &TPodborkaPanel::articleChanged, &w, [&w](int id) { w.ReloadAllPages(id); });
+    QObject::connect(&p, &TPodborkaPanel::switchOn, &w, [&w] {
+        if (w.podborkastate() == 0) return;
+        w.miPodborkaOn->setChecked(true);
+        w.SetViewParams();
+    });
+    QObject::connect(&p, &TPodborkaPanel::bookmarksChanged, &w, [&w] {
+        w.bookmarkPanel->Refresh();
+        w.bookmarkPanel->BackupAfterAddition();
+    });
 }
 
 }  // namespace
@@ -242,8 +283,17 @@ void TZvMainForm::buildPanels() {
     };
     connect(bookmarkPanel, &TBookmarkPanel::openArticle, this, [this](int id) { FindAndOpen(id); });
     connect(bookmarkPanel, &TBookmarkPanel::bookmarksOfArticleChanged, this, [this](int id) { ReloadAllPages(id); });
-    pnPodborka = placeholderPanel(QStringLiteral("Подборка"), imgClosePodborka, pnZakladki);
+    pnPodborka = new QWidget(pnZakladki);
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
+    {
+        auto* lay = new QVBoxLayout(pnPodborka);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(panelHeader(QStringLiteral("Подборка"), imgClosePodborka, pnPodborka));
+        podborkaPanel = new TPodborkaPanel(m_session, pnPodborka);
+        lay->addWidget(podborkaPanel, 1);
+    }
+    wirePodborkaPanel(*this, *podborkaPanel);
     pnZakladki->addWidget(zakl);
     pnZakladki->addWidget(pnPodborka);
     // A taller window gives the bookmarks the height; the collection keeps its own.
@@ -425,6 +475,11 @@ void TZvMainForm::buildActions() {
     acCopyHeaderHtml = new QAction(QStringLiteral("Копировать заголовок HTML и выделенный текст "), this);
     connect(acCopyHeaderHtml, &QAction::triggered, this, &TZvMainForm::CopyHeaderHtml);
 
+    acSelfComments = new QAction(QStringLiteral("Список всех личных комментариев"), this);
+    connect(acSelfComments, &QAction::triggered, this, &TZvMainForm::ShowSelfComments);
+    acSelfCommentsToPodborka = new QAction(QStringLiteral("Выгрузить все комментарии в подборку"), this);
+    connect(acSelfCommentsToPodborka, &QAction::triggered, this, [this] { podborkaPanel->AddAllSelfComments(); });
+
     acShowTags = new QAction(QStringLiteral("Видимость тегов"), this);
     acShowTags->setCheckable(true);
     connect(acShowTags, &QAction::triggered, this, [this](bool on) {
@@ -440,7 +495,10 @@ void TZvMainForm::buildMenusAndToolbar() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     tools->addAction(acHistory);
     tools->addAction(acSearchHistory);
+    tools->addAction(acSelfComments);
+    tools->addAction(acSelfCommentsToPodborka);
     tools->addAction(acFullReindex);
+    addAction(podborkaPanel->acAddToPodborka);  // Ctrl+D
     QMenu* bookmarks = menuBar()->addMenu(QStringLiteral("Закладки"));
     bookmarks->addAction(bookmarkPanel->acAddToZakladki);
     bookmarks->addAction(bookmarkPanel->acFastAddToZakladki);
@@ -739,7 +797,15 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
         Q_EMIT framePageLoaded(frame);
     });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
-    connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) { bookmarkPanel->EditBookmarkByUid(uid); });
+    connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) {
+        // "[ править ]" of a collection item edits the item.
+        for (int i = 0; i < m_session.podborka.count(); ++i)
+            if (m_session.podborka.item(i)->uid == uid) {
+                podborkaPanel->EditItem(i);
+                return;
+            }
+        bookmarkPanel->EditBookmarkByUid(uid);
+    });
 }
 
 TShlokaFrame* TZvMainForm::AddNewTab(bool load) {
@@ -814,6 +880,22 @@ void TZvMainForm::FindAndOpen(int id, const QStringList& highlight, bool checkNe
     if (CurFrame->ShowsResultPage()) AddNewTab(false);
     CurFrame->SetSearchList(highlight);
     CurFrame->OpenArticle(id);
+}
+
+void TZvMainForm::ShowPodborka(const QString& html, const QString& searchText) {
+    if (html.isEmpty()) return;
+    TShlokaFrame* f = AddNewTab(false);
+    if (!f) return;
+    f->findBox()->setText(searchText);
+    f->ShowPage(html, 0, QStringLiteral("Подборка"));
+}
+
+void TZvMainForm::ShowSelfComments() {
+    TShlokaFrame* f = AddNewTab(false);
+    if (!f) return;
+    f->ShowPage(SelfCommentsPage(m_session.folders.selfdata(), m_session.articleLookup), 0,
+                QStringLiteral("Личные комментарии"));
+    f->HideFindBar();
 }
 
 void TZvMainForm::ReloadAllPages(int id, bool checkNew) {

@@ -35,6 +35,7 @@ class TfrSearchFrame;
 class TIndexTab;
 class TContentsTreeView;
 class TBookmarkPanel;
+class TPodborkaPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -77,6 +78,13 @@ public:
     QSplitter* pnZakladki;  // "Закладки" over "Подборка"
     QWidget* pnPodborka;
     TBookmarkPanel* bookmarkPanel;  // the tree inside "Закладки"
+    TPodborkaPanel* podborkaPanel;  // the list inside "Подборка"
+    // A collection document in a new tab captioned "Подборка".
+    void ShowPodborka(const QString& html, const QString& searchText);
+    // "Список всех личных комментариев": the page in a new tab.
+    void ShowSelfComments();
+    QAction* acSelfComments;
+    QAction* acSelfCommentsToPodborka;  // "Выгрузить все комментарии в подборку"
     QWidget* pnSrch;
     QWidget* pnArticles;
     QSplitter* Splitter7;  // beside the contents panel
