@@ -79,8 +79,9 @@ TPodborkaPanel::TPodborkaPanel(TSession& session, QWidget* parent) : QWidget(par
         return ask.klickid;
     };
     ExecEditor = [](TfmEditBookmark& d) { return d.exec() == QDialog::Accepted; };
+    // The dialog shows what it was left with (its choices stay), not the
+    // maker's defaults.
     ParamsDialog = [this](TPodborkaChoices& c) {
-        m_params->SetChoices(c);
         if (m_params->exec() != QDialog::Accepted) return false;
         c = m_params->Choices();
         return true;
@@ -427,7 +428,7 @@ QString TPodborkaPanel::MakeDocument(bool askParams) {
     TPodborkaMaker m(*m_session.corpus, m_session.params, m_session.redactormode);
     m.askparams = askParams;
     m.ParamsDialog = ParamsDialog;
-    if (!askParams) m.SetChoices(m_params->Choices());
+    m.SetChoices(m_params->Choices());
     m.items = podborka().CheckedItems();
     m.srchString = CurrentSearchText ? CurrentSearchText() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -12,6 +12,7 @@
 #include "ui/edit_bookmark_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/podborka_panel.h"
+#include "ui/podborka_params_dialog.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
 #include "ui/ui_test_support.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -306,6 +308,69 @@ TEST_F(PodborkaUi, BookmarkBranchesAndTheCitationPage) {
     TShlokaFrame* page = w.window->GetCurrentFrame();
     EXPECT_EQ(page->last_caption, u"Подборка"_s);
     EXPECT_TRUE(test::spinUntil([&] { return page->mainView().PageSource().contains(u"цитата один"_s); }));
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+TEST_F(PodborkaUi, ParamsDialogKeepsItsChoicesBetweenExports) {
+    list().AddItem2Podborka(a1, 1, QString(), QString(), u"моя цитата"_s, u"первая"_s);
+    p->Refresh();
+    // The panel's own dialog, answered by a timer once it is up.
+    TfmPodborkaParams* dialog = p->findChild<TfmPodborkaParams*>();
+    ASSERT_NE(dialog, nullptr);
+    bool citeWhenShown = false;
+    auto answer = [&](bool change) {
+        QTimer::singleShot(0, dialog, [&, change] {
+            citeWhenShown = dialog->chkCite->isChecked();
+            if (change) {
+                dialog->chkFullText->setChecked(false);
+                dialog->chkCite->setChecked(true);
+            }
+            dialog->accept();
+        });
+    };
+    answer(true);
+    const QString doc = p->MakeDocument();
+    EXPECT_TRUE(doc.contains(u"моя цитата"_s));
+    EXPECT_FALSE(doc.contains(u"Ксилофон сердца"_s));
+    EXPECT_FALSE(citeWhenShown) << "the first time: the defaults";
+    answer(false);
+    EXPECT_EQ(p->MakeDocument(), doc);
+    EXPECT_TRUE(citeWhenShown) << "the next time the dialog shows what was chosen";
+}
+
+TEST_F(PodborkaUi, WriterThroughLibreOfficeOrTheHtmlFileWhenMissing) {
+    list().AddItem2Podborka(a1, 1, QString(), QString(), u"моя цитата"_s, u"первая"_s);
+    p->Refresh();
+    p->ParamsDialog = [](TPodborkaChoices& c) {
+        c.addcites = true;
+        return true;
+    };
+    QStringList questions;
+    p->AskYesNo = [&](const QString& q, const QString&) {
+        questions << q;
+        return false;
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray());
+    EXPECT_FALSE(p->SaveWriter());
+    qputenv("PATH", path);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), u"LibreOffice Writer не установлен!"_s);
+    EXPECT_EQ(questions, QStringList{u"Сохранить подборку в HTML-файл?"_s});
+
+    QString opened;
+    p->OpenInWriter = [&](const QString&, const QString& file) {
+        opened = file;
+        return true;
+    };
+    ASSERT_TRUE(p->SaveWriter()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(opened.endsWith(u".odt"_s));
+    EXPECT_TRUE(readFileBytes(opened).startsWith("PK"));
 }
 
 }  // namespace
