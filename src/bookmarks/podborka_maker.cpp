@@ -130,6 +130,15 @@ void TPodborkaMaker::MakePodborka() {
 
     std::array<QString, 6> byGroup;
     QString body;
+    // One allocation for the body instead of many as it grows: about the
+    // size of the texts, or of a title line each.
+    qsizetype estimate = 0;
+    for (const TBookmarkItem* r : items) {
+        estimate += 200 + r->cite.size() + r->comment.size();
+        if (addfulltext)
+            if (const TZvSearchArticle* a = m_corpus.GetArticleByID(r->shlokaid)) estimate += a->parcont1.size() * 11 / 10;
+    }
+    if (!wikiformat) body.reserve(estimate);
     bool hasRefs = false;
     int made = 0;
     for (int i = 0; i < total; ++i) {
