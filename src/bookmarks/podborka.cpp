@@ -132,6 +132,26 @@ int TPodborka::Tree2Podborka(const TBookmarkTree& tree, const TBookmarkNode* nod
     return added;
 }
 
+void TPodborka::addFromContents(const TContentsNode& n, int& added) {
+    if (const TBookmarkItem* r = n.record; r && r->shlokaid > 0) {
+        const auto facts = m_articles.Facts(r->shlokaid);
+        bool isNew = false;
+        AddItem2Podborka(r->shlokaid, facts ? facts->idbook : r->idbook, QString(), r->comment, r->cite, r->name,
+                         &isNew);
+        if (isNew) ++added;
+    }
+    for (const auto& c : n.children) addFromContents(*c, added);
+}
+
+int TPodborka::ContentsTree2Podborka(const TContentsNode& node) {
+    const bool saved = allowduplicatePodborkas;
+    allowduplicatePodborkas = true;
+    int added = 0;
+    addFromContents(node, added);
+    allowduplicatePodborkas = saved;
+    return added;
+}
+
 bool TPodborka::IsMissing(const TBookmarkItem& r) const {
     const auto facts = m_articles.Facts(r.shlokaid);
     return !facts || m_articles.BookName(facts->idbook).isEmpty();

@@ -2,6 +2,7 @@
 
 #include "bookmarks/article_lookup.h"
 #include "bookmarks/bookmark_tree.h"
+#include "bookmarks/contents_tree.h"
 
 #include <QByteArray>
 #include <QString>
@@ -69,6 +70,9 @@ public:
     // first, a node before its children, with duplicates allowed for the
     // duration. Returns the number of items added.
     int Tree2Podborka(const TBookmarkTree& tree, const TBookmarkNode* node);
+    // The same for a branch of the contents tree: its article nodes, named
+    // as in the contents, with their articles' books.
+    int ContentsTree2Podborka(const TContentsNode& node);
 
     // The article (and its book) of an item no longer exists.
     bool IsMissing(const TBookmarkItem& r) const;
@@ -78,6 +82,7 @@ public:
 
 private:
     void addFromNode(const TBookmarkNode& n, int& added);
+    void addFromContents(const TContentsNode& n, int& added);
 
     TBookmarkRecords& m_records;
     const TArticleLookup& m_articles;

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -11,6 +12,7 @@ namespace velmar::ui {
 
 namespace {
 constexpr int kArticleRole = Qt::UserRole + 1;
+constexpr int kNodeRole = Qt::UserRole + 2;
 }
 
 TContentsTreeView::TContentsTreeView(const TContentsTree& tree, QWidget* parent) : QTreeWidget(parent) {
@@ -19,6 +21,22 @@ TContentsTreeView::TContentsTreeView(const TContentsTree& tree, QWidget* parent)
     setColumnCount(1);
     setUniformRowHeights(true);
     for (const auto& root : tree.roots) addNode(*root, nullptr);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QTreeWidgetItem* item = itemAt(pos);
+        if (!item) return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Добавить в подборку"), this, [this, item] { AddToPodborka(item); });
+        menu.exec(viewport()->mapToGlobal(pos));
+    });
+}
+
+const TContentsNode* TContentsTreeView::NodeOf(const QTreeWidgetItem* item) const {
+    return item ? reinterpret_cast<const TContentsNode*>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
+}
+
+void TContentsTreeView::AddToPodborka(QTreeWidgetItem* item) {
+    if (const TContentsNode* node = NodeOf(item)) Q_EMIT addBranchToPodborka(node);
 }
 
 void TContentsTreeView::addNode(const TContentsNode& node, QTreeWidgetItem* parent) {
@@ -27,6 +45,7 @@ void TContentsTreeView::addNode(const TContentsNode& node, QTreeWidgetItem* pare
     item->setText(0, r.name);
     item->setToolTip(0, r.name);
     item->setData(0, kArticleRole, r.shlokaid);
+    item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     item->setIcon(0, style()->standardIcon(r.IsFolder() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
     // The first node of an article wins, as its index entry does.
     if (r.shlokaid > 0 && !m_byArticle.contains(r.shlokaid)) m_byArticle.insert(r.shlokaid, item);

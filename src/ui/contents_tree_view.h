@@ -20,10 +20,14 @@ public:
     // Selects and shows the node of the article, when there is one.
     void SetSoderjanie(int articleId);
     int ArticleIdOf(const QTreeWidgetItem* item) const;
+    const velmar::TContentsNode* NodeOf(const QTreeWidgetItem* item) const;
+    // "Добавить в подборку" of the context menu: the branch of item.
+    void AddToPodborka(QTreeWidgetItem* item);
     QTreeWidgetItem* ItemOfArticle(int articleId) const { return m_byArticle.value(articleId); }
 
 Q_SIGNALS:
     void openArticle(int articleId);
+    void addBranchToPodborka(const velmar::TContentsNode* node);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

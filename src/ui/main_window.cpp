@@ -243,6 +243,8 @@ void TZvMainForm::buildPanels() {
     pnSoderIndex->setObjectName(QStringLiteral("pnSoderIndex"));
     tvSoder = new TContentsTreeView(m_session.soder, pnSoderIndex);
     connect(tvSoder, &TContentsTreeView::openArticle, this, [this](int id) { FindAndOpen(id); });
+    connect(tvSoder, &TContentsTreeView::addBranchToPodborka, this,
+            [this](const TContentsNode* node) { podborkaPanel->AddContentsBranch(node); });
     pnSoderIndex->addTab(tvSoder, QStringLiteral("Содержание"));
     indexTab = new TIndexTab(m_session, this);
     pnSoderIndex->addTab(indexTab, QStringLiteral("Индекс"));

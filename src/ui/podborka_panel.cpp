@@ -335,6 +335,14 @@ int TPodborkaPanel::AddBookmarkBranches(const std::vector<TBookmarkNode*>& nodes
     return n;
 }
 
+int TPodborkaPanel::AddContentsBranch(const TContentsNode* node) {
+    if (!node) return 0;
+    const int n = podborka().ContentsTree2Podborka(*node);
+    Refresh();
+    Q_EMIT switchOn();
+    return n;
+}
+
 int TPodborkaPanel::AddAllSelfComments() {
     if (!podborka().isEmpty()) {
         const int answer = AskAddOrClear ? AskAddOrClear() : 1;

@@ -78,6 +78,8 @@ public:
     int CopyResults(const std::vector<velmar::TArticleRef>& refs);
     // "Добавить закладки из данной ветки в подборку" for each node.
     int AddBookmarkBranches(const std::vector<velmar::TBookmarkNode*>& nodes);
+    // The contents tree's "Добавить в подборку" for a branch.
+    int AddContentsBranch(const velmar::TContentsNode* node);
     // "Выгрузить все комментарии в подборку".
     int AddAllSelfComments();
 

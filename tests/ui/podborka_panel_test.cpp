@@ -8,7 +8,9 @@
 #include "corpus/corpus.h"
 #include "search/reindex.h"
 #include "search/search_panel_index.h"
+#include "bookmarks/contents_tree.h"
 #include "ui/bookmark_panel.h"
+#include "ui/contents_tree_view.h"
 #include "ui/edit_bookmark_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/podborka_panel.h"
@@ -20,6 +22,9 @@
 #include "ui/window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -371,6 +376,64 @@ TEST_F(PodborkaUi, WriterThroughLibreOfficeOrTheHtmlFileWhenMissing) {
     ASSERT_TRUE(p->SaveWriter()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(opened.endsWith(u".odt"_s));
     EXPECT_TRUE(readFileBytes(opened).startsWith("PK"));
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+TEST_F(PodborkaUi, ContentsBranchAndDropsOntoTheList) {
+    // A contents tree: a group node with two articles, one of them twice.
+    auto line = [](const QString& indent, const QString& caption, const QString& value) {
+        return indent + caption + QChar(1) + value;
+    };
+    TContentsTree contents;
+    LoadContentsTree({line(u""_s, u"Группа"_s, u"|g1"_s), line(u"\t"_s, u"Стих А"_s, QString::number(a1)),
+                      line(u"\t"_s, u"Письмо"_s, QString::number(a3)), line(u"\t\t"_s, u"Снова А"_s, QString::number(a1))},
+                     contents, w.session->records);
+    TContentsTreeView view(contents);
+    QObject::connect(&view, &TContentsTreeView::addBranchToPodborka, p, &TPodborkaPanel::AddContentsBranch);
+    switchPanelOff();
+    view.AddToPodborka(view.topLevelItem(0));
+    EXPECT_EQ(names(), (QStringList{u"Стих А"_s, u"Письмо"_s}))
+        << "a repeat equal in article, cite and comment is not added again";
+    EXPECT_EQ(list().item(1)->idbook, 3) << "the article's book, not the contents node's";
+    EXPECT_EQ(w.window->podborkastate(), 0);
+
+    // A text dragged out of the article view adds the open article.
+    list().Clear();
+    p->Refresh();
+    ASSERT_TRUE(test::spinUntil([&] { return w.window->GetCurrentFrame()->ShowsArticle(); }));
+    const int open = w.window->GetCurrentFrame()->ArtIDSafe();
+    QMimeData text;
+    text.setText(u"выделенный текст"_s);
+    const QPoint at = p->lbPodborka->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->lbPodborka->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->lbPodborka->viewport(), &drop);
+    ASSERT_EQ(list().count(), 1);
+    EXPECT_EQ(list().item(0)->shlokaid, open);
+
+    // Bookmark nodes dragged from the tree add their branches.
+    TBookmarkNode* f = AddCategoryToBookmarks(w.session->bookmarks, u"Ветка"_s, nullptr, 1);
+    AddBookmarkToBookmarks(w.session->bookmarks, w.session->articleLookup, u"из дерева"_s, f, u"ц"_s, a2, 1, 2, 1, 1,
+                           QString());
+    w.window->bookmarkPanel->Refresh();
+    w.window->bookmarkPanel->SelectNode(f);
+    ASSERT_EQ(w.window->bookmarkPanel->selectedNodesInTreeOrder(), std::vector<TBookmarkNode*>{f});
+    QMimeData nodes;
+    nodes.setData(TBookmarkModel::kNodesFormat, QByteArray("1"));
+    QDragEnterEvent enterNodes(at, Qt::CopyAction, &nodes, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->lbPodborka->viewport(), &enterNodes);
+    EXPECT_TRUE(enterNodes.isAccepted());
+    QDropEvent dropNodes(QPointF(at), Qt::CopyAction, &nodes, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(p->lbPodborka->viewport(), &dropNodes);
+    ASSERT_EQ(list().count(), 2);
+    EXPECT_EQ(list().item(1)->name, u"из дерева"_s);
 }
 
 }  // namespace
