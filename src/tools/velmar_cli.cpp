@@ -61,6 +61,7 @@ const char* kUsage =
     "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
     "                       benchmarks on a synthetic corpus (medians of the runs)\n"
     "  bench morph --lexicon FILE [--runs N]\n"
+    "                       compile, open and lookup speed and quality of the dictionary\n"
     "  bench bookmarks [--runs N] [--keep DIR]\n"
     "                       load and save of a tree of 20 000 bookmarks in 2 000 folders\n"
     "  bookmarks export --xbel|--xml|--html FILE\n"
@@ -72,8 +73,7 @@ const char* kUsage =
     "                       a saved collection as a document (full text and linked titles\n"
     "                       unless told otherwise); --odt needs LibreOffice\n"
     "  bench collection [--runs N] [--chars N]\n"
-    "                       a collection of 2 000 items with full texts built as HTML\n"
-    "                       compile, open and lookup speed and quality of the dictionary\n";
+    "                       a collection of 2 000 items with full texts built as HTML\n";
 
 }  // namespace
 
