@@ -346,3 +346,42 @@ TEST_F(Podborka, TextAndCsvForOtherPrograms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Podborka, PersonalCommentsPageAndImport) {
+    QTemporaryDir dir;
+    const QString selfdata = dir.path() + u"/selfdata"_s;
+    QDir().mkpath(selfdata + u"/old"_s);
+    const struct {
+        QString file;
+        QByteArray bytes;
+    } files[] = {
+        {u"/sc10.txt"_s, toCp1251(u"Мой <взгляд>\r\nвторая"_s)},
+        {u"/old/sc20.txt"_s, toCp1251(u"О письме"_s)},
+        {u"/sc77.txt"_s, toCp1251(u"статьи нет"_s)},   // no such article
+        {u"/scx.txt"_s, toCp1251(u"не номер"_s)},      // id does not parse
+        {u"/sc30.txt"_s, "  \r\n"},                   // blank
+        {u"/lnk10.txt"_s, "<x/>"},                     // not a comment file
+    };
+    for (const auto& f : files) writeFileAtomically(selfdata + f.file, f.bytes);
+
+    const QString page = SelfCommentsPage(selfdata, lookup);
+    EXPECT_TRUE(page.startsWith(
+        u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"><body>"_s));
+    EXPECT_TRUE(page.contains(u"<a href=\"[artid:10]\">Свет и тьма</a><br>Мой &lt;взгляд&gt;<br>вторая<br><br>"_s))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(u"<a href=\"[artid:20]\">Письмо о пути</a><br>О письме<br><br>"_s));
+    EXPECT_FALSE(page.contains(u"не номер"_s));
+    EXPECT_TRUE(page.endsWith(u"</body>"_s));
+
+    EXPECT_EQ(SelfCommentsToPodborka(list, selfdata), 2) << "comments of missing articles are left out";
+    ASSERT_EQ(list.count(), 2);
+    QStringList got;
+    for (const auto& e : list.entries()) got << e.item->name + u'=' + e.item->comment + u'/' + e.item->cite;
+    EXPECT_EQ(got, (QStringList{u"Письмо о пути=О письме/"_s, u"Свет и тьма=Мой <взгляд>\r\nвторая/"_s}))
+        << "in path order, comments as read, no cite";
+    EXPECT_EQ(list.item(1)->idbook, 3);
+}
+
+}  // namespace
