@@ -438,3 +438,48 @@ TEST_F(PodborkaUi, ContentsBranchAndDropsOntoTheList) {
 
 }  // namespace
 }  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+TEST_F(PodborkaUi, CtrlDOnTheOpenArticleProposesTheSelectionBesideAnExistingCite) {
+    QString selection = u"выделенные слова"_s;
+    p->CurrentArticle = [&](QString& s) {
+        s = selection;
+        return a1;
+    };
+    struct Case {
+        const char* label;
+        bool editpodborka;
+        QString cite;     // the item's cite before
+        QString shown;    // what the editor proposes ("" when it does not open)
+        QString after;    // the item's cite after
+    } cases[] = {
+        {"new item: the selection is its cite", true, QString(), u"выделенные слова"_s, u"выделенные слова"_s},
+        {"existing cite: the selection is proposed after it", true, u"моя"_s, u"моя выделенные слова"_s,
+         u"моя выделенные слова"_s},
+        {"the cite already holds it: unchanged", true, u"вот выделенные слова"_s, u"вот выделенные слова"_s,
+         u"вот выделенные слова"_s},
+        {"without editpodborka an existing item stays as it was", false, u"моя"_s, QString(), u"моя"_s},
+    };
+    w.window->show();
+    w.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    for (const Case& c : cases) {
+        list().Clear();
+        if (!c.cite.isNull()) list().AddItem2Podborka(a1, 1, QString(), QString(), c.cite, u"есть"_s);
+        list().AddItem2Podborka(a2, 2, QString(), QString(), QString(), u"другая"_s);
+        w.session->params.editpodborka = c.editpodborka;
+        edited = nullptr;
+        editorCite.clear();
+        QTest::keyClick(w.window.get(), Qt::Key_D, Qt::ControlModifier);
+        TBookmarkItem* item = list().FindPodborkaByID(a1);
+        ASSERT_NE(item, nullptr) << c.label;
+        EXPECT_EQ(edited, c.shown.isEmpty() ? nullptr : item) << c.label;
+        EXPECT_EQ(editorCite, c.shown) << c.label;
+        EXPECT_EQ(item->cite, c.after) << c.label;
+    }
+}
+
+}  // namespace
+}  // namespace velmar::ui
