@@ -154,4 +154,11 @@ private:
     bool m_filling = false;
 };
 
+class TZvMainForm;
+
+// Connects the panel to the main window: its hooks ask the current tab and
+// the bookmark panel, its signals open articles and tabs and switch the
+// panel on in the view menu.
+void WirePodborkaPanel(TZvMainForm& w, TPodborkaPanel& p);
+
 }  // namespace velmar::ui
