@@ -2,13 +2,13 @@
 // and Ctrl+D, the index tab's add, the bookmark tree's branches.
 
 #include "bookmarks/bookmark_ops.h"
+#include "bookmarks/contents_tree.h"
 #include "bookmarks/podborka.h"
 #include "common/text_file.h"
 #include "corpus/article.h"
 #include "corpus/corpus.h"
 #include "search/reindex.h"
 #include "search/search_panel_index.h"
-#include "bookmarks/contents_tree.h"
 #include "ui/bookmark_panel.h"
 #include "ui/contents_tree_view.h"
 #include "ui/edit_bookmark_dialog.h"
@@ -17,17 +17,18 @@
 #include "ui/podborka_params_dialog.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
+#include "ui/shloka_frame.h"
 #include "ui/ui_test_support.h"
 #include "ui/web_html_view.h"
 #include "ui/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -479,6 +480,42 @@ TEST_F(PodborkaUi, CtrlDOnTheOpenArticleProposesTheSelectionBesideAnExistingCite
         EXPECT_EQ(editorCite, c.shown) << c.label;
         EXPECT_EQ(item->cite, c.after) << c.label;
     }
+}
+
+}  // namespace
+}  // namespace velmar::ui
+
+namespace velmar::ui {
+namespace {
+
+TEST_F(PodborkaUi, OpenArticlePagesListTheirCollectionItemsAndItsLinkEditsTheItem) {
+    w.window->FindAndOpen(a1);
+    TShlokaFrame* f = w.window->GetCurrentFrame();
+    ASSERT_EQ(f->ArtIDSafe(), a1);
+    EXPECT_FALSE(f->IsSectionShown(u"Cites"_s));
+    p->CurrentArticle = [&](QString& s) {
+        s = u"слова <из> статьи"_s;
+        return a1;
+    };
+    w.session->params.editpodborka = false;
+    TBookmarkItem* item = p->AddOpenArticle();
+    ASSERT_NE(item, nullptr);
+    // Adding reloads the article's pages: the section shows the item.
+    EXPECT_TRUE(f->IsSectionShown(u"Cites"_s));
+    const QString cites = f->SectionPage(u"Cites"_s);
+    EXPECT_TRUE(cites.contains(u"подборка"_s)) << cites.toStdString();
+    EXPECT_TRUE(cites.contains(u"[editbmk:"_s + QString::number(item->uid) + u']'));
+
+    typedCite = u"исправлено"_s;
+    ASSERT_TRUE(f->HandleSectionLink(u"[editbmk:"_s + QString::number(item->uid) + u']'));
+    ASSERT_TRUE(test::spinUntil([&] { return edited == item; }));
+    EXPECT_EQ(item->cite, u"исправлено"_s);
+    EXPECT_TRUE(test::spinUntil([&] { return f->SectionPage(u"Cites"_s).contains(u"исправлено"_s); }));
+
+    p->lbPodborka->selectAll();
+    QTest::mouseClick(p->tbPodborka->widgetForAction(p->acDeletePodborka), Qt::LeftButton);
+    EXPECT_TRUE(list().isEmpty());
+    EXPECT_FALSE(f->IsSectionShown(u"Cites"_s)) << "deleting reloads the page without it";
 }
 
 }  // namespace
