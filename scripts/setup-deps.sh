@@ -24,6 +24,9 @@ packages=(
   libqt6sql6-sqlite
   # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
   ripgrep
+  # Collections open in LibreOffice Writer: the HTML is converted to .odt by
+  # soffice --headless, and the tests run one real conversion.
+  libreoffice-writer-nogui
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

@@ -151,8 +151,7 @@ void renderLinks(QString& tx, const TRenderContext& ctx, bool wikiformat, bool S
 // A CR LF outside tags ends a line of the early books, which keep their
 // verse lines: its CR becomes "<br>".
 void breakLines(QString& tx) {
-    QString out;
-    out.reserve(tx.size() + tx.size() / 8);
+    if (!tx.contains(QLatin1String("\r\n"))) return;
     // Scanning backwards tells, for each position, whether a ">" comes before
     // the next "<" (that is, whether the position lies inside a tag).
     std::vector<bool> insideTag(size_t(tx.size()), false);
@@ -162,12 +161,19 @@ void breakLines(QString& tx) {
         if (tx[i] == u'>') inside = true;
         else if (tx[i] == u'<') inside = false;
     }
-    for (qsizetype i = 0; i < tx.size(); ++i) {
-        if (tx[i] == u'\r' && i + 1 < tx.size() && tx[i + 1] == u'\n' && !insideTag[size_t(i)])
-            out += QStringLiteral("<br>");
-        else
-            out += tx[i];
+    // The CR of each CR LF outside a tag becomes "<br>"; the text between
+    // them is copied in runs.
+    QString out;
+    out.reserve(tx.size() + tx.size() / 8);
+    const QStringView text(tx);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i + 1 < tx.size(); ++i) {
+        if (tx[i] != u'\r' || tx[i + 1] != u'\n' || insideTag[size_t(i)]) continue;
+        out += text.mid(start, i - start);
+        out += QLatin1String("<br>");
+        start = i + 1;
     }
+    out += text.mid(start);
     tx = out;
 }
 

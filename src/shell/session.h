@@ -5,6 +5,7 @@
 #include "bookmarks/bookmark_item.h"
 #include "bookmarks/bookmark_tree.h"
 #include "bookmarks/contents_tree.h"
+#include "bookmarks/podborka.h"
 #include "corpus/corpus.h"
 #include "corpus/home_folders.h"
 #include "search/morphology.h"
@@ -45,6 +46,7 @@ struct TSession {
     TCorpusArticles articleLookup{*corpus};
     TBookmarkTree bookmarks{records};         // the reader's bookmark tree
     std::unique_ptr<TBookmarkFile> bookmarkStore;  // its file; null until loaded
+    TPodborka podborka{records, articleLookup};    // the collection list of this run
     QString bookmarkErrorCopy;  // the copy of a bookmark file that failed to load
 
     QStringList art_history;   // history.txt: one HTML line per opened article

@@ -89,7 +89,8 @@ Options parse(const Invocation& inv) {
         "       bench render [--chars N] [--lexicon FILE]\n"
         "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]\n"
         "                    [--export-text DIR]\n"
-        "       bench bookmarks [--runs N] [--keep DIR]");
+        "       bench bookmarks [--runs N] [--keep DIR]\n"
+        "       bench collection [--runs N] [--chars N]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -582,6 +583,7 @@ int runBench(const Invocation& inv) {
     if (o.what == QLatin1String("render")) return benchRender(o);
     if (o.what == QLatin1String("morph")) return benchMorph(o);
     if (o.what == QLatin1String("bookmarks")) return benchBookmarks(o.runs, o.keep);
+    if (o.what == QLatin1String("collection")) return benchCollection(o.runs, 2000, o.chars > 0 ? int(o.chars) : 4000);
     QTemporaryDir tmp;
     const QString home = !o.reuse.isEmpty() ? o.reuse : o.keep.isEmpty() ? tmp.path() : o.keep;
     if (o.what == QLatin1String("load")) return benchLoad(home, o);

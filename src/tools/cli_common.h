@@ -57,5 +57,7 @@ int runBookmarks(const Invocation& inv);
 int benchBookmarks(int runs, const QString& keep);
 int runSync(const Invocation& inv);
 int runDb(const Invocation& inv);
+int runCollection(const Invocation& inv);
+int benchCollection(int runs, int count, int chars);
 
 }  // namespace velmar::cli

@@ -73,13 +73,19 @@ const char* kUsage =
     "  bench load|tokenize|reindex|index-load [--size-mb N] [--chars N] [--runs N] [--keep DIR]\n"
     "                       benchmarks on a synthetic corpus (medians of the runs)\n"
     "  bench morph --lexicon FILE [--runs N]\n"
+    "                       compile, open and lookup speed and quality of the dictionary\n"
     "  bench bookmarks [--runs N] [--keep DIR]\n"
     "                       load and save of a tree of 20 000 bookmarks in 2 000 folders\n"
     "  bookmarks export --xbel|--xml|--html FILE\n"
     "                       the home's bookmark tree as XBEL, bookmark XML or a browser file\n"
     "  bookmarks import FILE\n"
     "                       adds an XBEL or bookmark XML file under the root folder\n"
-    "                       compile, open and lookup speed and quality of the dictionary\n";
+    "  collection export COLLECTION.xml --html|--odt|--txt|--csv|--wiki OUT\n"
+    "             [--cites[=0|1]] [--comments[=0|1]] [--fulltext[=0|1]] [--search TEXT]\n"
+    "                       a saved collection as a document (full text and linked titles\n"
+    "                       unless told otherwise); --odt needs LibreOffice\n"
+    "  bench collection [--runs N] [--chars N]\n"
+    "                       a collection of 2 000 items with full texts built as HTML\n";
 
 }  // namespace
 
@@ -133,6 +139,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("bookmarks"), runBookmarks},
         {QStringLiteral("sync"), runSync},
         {QStringLiteral("db"), runDb},
+        {QStringLiteral("collection"), runCollection},
     };
     const auto cmd = commands.find(args[0]);
     if (cmd == commands.end()) {

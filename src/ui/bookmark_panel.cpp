@@ -42,6 +42,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmar::ui {
 
 // --- TBookmarkModel ---
@@ -440,6 +442,18 @@ void TBookmarkPanel::buildUi() {
     pmZakl->addSeparator();
     for (QAction* a : {acSaveToFile, acSaveFirefox, acSaveXbel, acLoadFile, acLoadBackup, acLoadXbel})
         pmZakl->addAction(a);
+    acAddToPodborka = pmZakl->addAction(QStringLiteral("Добавить закладки из данной ветки в подборку"), this, [this] {
+        if (AddBranchesToPodborka) AddBranchesToPodborka(selectedNodesInTreeOrder());
+    });
+    acAddToPodborka->setObjectName(QStringLiteral("acAddBranchToPodborka"));
+    QMenu* cites = pmZakl->addMenu(QStringLiteral("Собрать цитаты из данной ветки в одну страницу"));
+    auto citesPage = [this](bool wiki) {
+        TBookmarkNode* n = noddown();
+        if (!n || !ShowCitationPage) return;
+        ShowCitationPage(BranchBookmarks(m_session.bookmarks, n), wiki);
+    };
+    acCitesPage = cites->addAction(QStringLiteral("в обычном формате"), this, [citesPage] { citesPage(false); });
+    acCitesPageWiki = cites->addAction(QStringLiteral("в вики формате"), this, [citesPage] { citesPage(true); });
     pmZakl->addSeparator();
     auto sortMenu = [this](const QString& title, TSortRule rule, bool priority) {
         QMenu* m = pmZakl->addMenu(title);
@@ -483,6 +497,18 @@ void TBookmarkPanel::adaptMenu() {
     acMoveDown->setEnabled(movable);
     acLevelUp->setEnabled(movable && n->parent && n->parent != m_session.bookmarks.ZaklRootNode);
     acCut->setEnabled(movable);
+    acAddToPodborka->setText(bookmark ? QStringLiteral("Добавить закладку в подборку")
+                                      : QStringLiteral("Добавить закладки из данной ветки в подборку"));
+    acAddToPodborka->setEnabled(onNode);
+}
+
+std::vector<TBookmarkNode*> TBookmarkPanel::selectedNodesInTreeOrder() const {
+    const std::vector<TBookmarkNode*> picked = selectedNodes();
+    std::vector<TBookmarkNode*> out;
+    m_session.bookmarks.ForEach([&](TBookmarkNode* n) {
+        if (std::find(picked.begin(), picked.end(), n) != picked.end()) out.push_back(n);
+    });
+    return out;
 }
 
 TBookmarkNode* TBookmarkPanel::noddown() const { return m_model->nodeOf(tvZakl->currentIndex()); }

@@ -112,6 +112,10 @@ public:
     // editor modally; true on OK.
     std::function<bool(TfmiLinkEdit&)> ExecLinkDialog;
     std::function<bool(TfmEditLink&)> ExecEditLink;
+    // The collection's part: the selected branches into the collection, and
+    // the citation page of a branch's bookmarks (wiki or normal format).
+    std::function<void(const std::vector<velmar::TBookmarkNode*>& nodes)> AddBranchesToPodborka;
+    std::function<void(const std::vector<velmar::TBookmarkItem*>& bookmarks, bool wiki)> ShowCitationPage;
 
     // The node commands act on (noddown): the current node of the tree, none
     // after a press on empty space.
@@ -225,6 +229,11 @@ public:
     QAction* acLoadFile;
     QAction* acLoadBackup;
     QAction* acLoadXbel;
+    QAction* acAddToPodborka;      // "Добавить закладки из данной ветки в подборку"
+    QAction* acCitesPage;          // "… в обычном формате"
+    QAction* acCitesPageWiki;      // "… в вики формате"
+    // The selected nodes in tree order.
+    std::vector<velmar::TBookmarkNode*> selectedNodesInTreeOrder() const;
 
 Q_SIGNALS:
     void openArticle(int articleId);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -26,9 +27,14 @@ TContentsTreeView::TContentsTreeView(const TContentsTree& tree, QWidget* parent)
     setUniformRowHeights(true);
     for (const auto& root : tree.roots) addNode(*root, nullptr);
     pmSoder = new QMenu(this);
+    pmSoder->addAction(QStringLiteral("Добавить в подборку"), this, [this] { AddToPodborka(m_pressed); });
     pmSoder->addAction(QStringLiteral("Копировать"), this, [this] { Q_EMIT copyBranch(noddown2()); });
     pmSoder->addAction(QStringLiteral("Сохранить в формате Mozilla Firefox"), this,
                        [this] { Q_EMIT exportFirefox(noddown2()); });
+}
+
+void TContentsTreeView::AddToPodborka(QTreeWidgetItem* item) {
+    if (const TContentsNode* node = NodeOf(item)) Q_EMIT addBranchToPodborka(node);
 }
 
 void TContentsTreeView::addNode(const TContentsNode& node, QTreeWidgetItem* parent) {

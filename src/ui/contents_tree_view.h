@@ -30,6 +30,8 @@ public:
     const velmar::TContentsNode* noddown2() const { return NodeOf(m_pressed); }
     QTreeWidgetItem* ItemOfNode(const velmar::TContentsNode* node) const { return m_items.value(node); }
     QMenu* pmSoder;  // the context menu
+    // "Добавить в подборку" of the context menu: the branch of item.
+    void AddToPodborka(QTreeWidgetItem* item);
     QTreeWidgetItem* ItemOfArticle(int articleId) const { return m_byArticle.value(articleId); }
 
 Q_SIGNALS:
@@ -38,6 +40,7 @@ Q_SIGNALS:
     void copyBranch(const velmar::TContentsNode* node);
     // "Сохранить в формате Mozilla Firefox" of the branch (null: the whole tree).
     void exportFirefox(const velmar::TContentsNode* node);
+    void addBranchToPodborka(const velmar::TContentsNode* node);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -5,6 +5,7 @@
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
 #include "ui/main_window.h"
+#include "ui/podborka_panel.h"
 #include "ui/web_html_view.h"
 
 #include <QCheckBox>
@@ -100,6 +101,7 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
         });
         return true;
     };
+    connect(btAddToPodborka, &QToolButton::clicked, this, &TIndexTab::AddArticlesToPodborka);
     connect(lbArticles, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OpenArticleRow(lbArticles->row(item)); });
     connect(edFind, &QLineEdit::textChanged, this, [this](const QString& t) { m_model->SetFindText(t); });
@@ -129,7 +131,14 @@ void TIndexTab::showArticles() {
     lbWord->setText(m_model->word);
     lbArticles->clear();
     for (const TIndexArticleRow& r : m_model->articles) lbArticles->addItem(r.caption);
-    btAddToPodborka->setEnabled(false);
+    btAddToPodborka->setEnabled(!m_model->articles.empty());
+}
+
+int TIndexTab::AddArticlesToPodborka() {
+    if (!m_parentform || m_model->articles.empty()) return 0;
+    std::vector<TArticleRef> refs;
+    for (const TIndexArticleRow& r : m_model->articles) refs.push_back({r.id, r.book, r.caption});
+    return m_parentform->podborkaPanel->AddArticles(refs);
 }
 
 void TIndexTab::OpenArticleRow(int row) {

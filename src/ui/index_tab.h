@@ -35,6 +35,8 @@ public:
 
     // A link of the index page; false for one it does not know.
     bool HandleLink(const QString& url);
+    // "Добавить статьи в подборку": every listed article, named as listed.
+    int AddArticlesToPodborka();
     // Opens the article of a row of the list in the current tab.
     void OpenArticleRow(int row);
     // The page as the view gets it: the index's own links made relative, so
@@ -46,7 +48,7 @@ public:
     TWebHtmlView* wbIndex;
     QLabel* lbWord;
     QListWidget* lbArticles;
-    QToolButton* btAddToPodborka;  // collections come later
+    QToolButton* btAddToPodborka;  // "Добавить статьи в подборку"
 
 Q_SIGNALS:
     void pageShown();

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "bookmarks/podborka.h"
 #include "common/errors.h"
 #include "corpus/article.h"
 #include "platform/html_view.h"
@@ -19,6 +20,7 @@
 #include "ui/new_version_dialog.h"
 #include "ui/index_tab.h"
 #include "ui/params_dialog.h"
+#include "ui/podborka_panel.h"
 #include "ui/search_frame.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
@@ -95,15 +97,6 @@ QWidget* panelHeader(const QString& caption, QToolButton*& closeButton, QWidget*
     closeButton->setIconSize(QSize(10, 10));
     lay->addWidget(closeButton);
     return header;
-}
-
-QWidget* placeholderPanel(const QString& caption, QToolButton*& closeButton, QWidget* parent) {
-    auto* panel = new QWidget(parent);
-    auto* lay = new QVBoxLayout(panel);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(panelHeader(caption, closeButton, panel));
-    lay->addStretch();
-    return panel;
 }
 
 }  // namespace
@@ -238,6 +231,8 @@ void TZvMainForm::buildPanels() {
     pnSoderIndex->setObjectName(QStringLiteral("pnSoderIndex"));
     tvSoder = new TContentsTreeView(m_session.soder, pnSoderIndex);
     connect(tvSoder, &TContentsTreeView::openArticle, this, [this](int id) { FindAndOpen(id); });
+    connect(tvSoder, &TContentsTreeView::addBranchToPodborka, this,
+            [this](const TContentsNode* node) { podborkaPanel->AddContentsBranch(node); });
     pnSoderIndex->addTab(tvSoder, QStringLiteral("Содержание"));
     indexTab = new TIndexTab(m_session, this);
     pnSoderIndex->addTab(indexTab, QStringLiteral("Индекс"));
@@ -288,8 +283,17 @@ void TZvMainForm::buildPanels() {
         ReloadAllPages(from, false, true);
         ReloadAllPages(to, false, true);
     });
-    pnPodborka = placeholderPanel(QStringLiteral("Подборка"), imgClosePodborka, pnZakladki);
+    pnPodborka = new QWidget(pnZakladki);
     pnPodborka->setObjectName(QStringLiteral("pnPodborka"));
+    {
+        auto* lay = new QVBoxLayout(pnPodborka);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->setSpacing(0);
+        lay->addWidget(panelHeader(QStringLiteral("Подборка"), imgClosePodborka, pnPodborka));
+        podborkaPanel = new TPodborkaPanel(m_session, pnPodborka);
+        lay->addWidget(podborkaPanel, 1);
+    }
+    WirePodborkaPanel(*this, *podborkaPanel);
     pnZakladki->addWidget(zakl);
     pnZakladki->addWidget(pnPodborka);
     // A taller window gives the bookmarks the height; the collection keeps its own.
@@ -481,6 +485,10 @@ void TZvMainForm::buildActions() {
     connect(acReportTextError, &QAction::triggered, this, [this] {
         if (OpenExternally) OpenExternally(FeedbackPageUrl(m_session.params.WikiServer));
     });
+    acSelfComments = new QAction(QStringLiteral("Список всех личных комментариев"), this);
+    connect(acSelfComments, &QAction::triggered, this, &TZvMainForm::ShowSelfComments);
+    acSelfCommentsToPodborka = new QAction(QStringLiteral("Выгрузить все комментарии в подборку"), this);
+    connect(acSelfCommentsToPodborka, &QAction::triggered, this, [this] { podborkaPanel->AddAllSelfComments(); });
 
     acShowTags = new QAction(QStringLiteral("Видимость тегов"), this);
     acShowTags->setCheckable(true);
@@ -497,7 +505,10 @@ void TZvMainForm::buildMenusAndToolbar() {
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     tools->addAction(acHistory);
     tools->addAction(acSearchHistory);
+    tools->addAction(acSelfComments);
+    tools->addAction(acSelfCommentsToPodborka);
     tools->addAction(acFullReindex);
+    addAction(podborkaPanel->acAddToPodborka);  // Ctrl+D
     QMenu* bookmarks = menuBar()->addMenu(QStringLiteral("Закладки"));
     bookmarks->addAction(bookmarkPanel->acAddToZakladki);
     bookmarks->addAction(bookmarkPanel->acFastAddToZakladki);
@@ -806,7 +817,15 @@ void TZvMainForm::connectFrame(TShlokaFrame* frame) {
         Q_EMIT framePageLoaded(frame);
     });
     connect(frame, &TShlokaFrame::searchInNewTab, this, &TZvMainForm::SearchInNewTab);
-    connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) { bookmarkPanel->EditBookmarkByUid(uid); });
+    connect(frame, &TShlokaFrame::editBookmark, this, [this](int uid) {
+        // "[ править ]" of a collection item edits the item.
+        for (int i = 0; i < m_session.podborka.count(); ++i)
+            if (m_session.podborka.item(i)->uid == uid) {
+                podborkaPanel->EditItem(i);
+                return;
+            }
+        bookmarkPanel->EditBookmarkByUid(uid);
+    });
     // The other views of articles whose links or comment changed in this one.
     connect(frame, &TShlokaFrame::articlesChanged, this, [this, frame](const QList<int>& ids, bool onlySections) {
         for (TShlokaFrame* f : frames()) {
@@ -891,6 +910,22 @@ void TZvMainForm::FindAndOpen(int id, const QStringList& highlight, bool checkNe
     if (CurFrame->ShowsResultPage()) AddNewTab(false);
     CurFrame->SetSearchList(highlight);
     CurFrame->OpenArticle(id);
+}
+
+void TZvMainForm::ShowPodborka(const QString& html, const QString& searchText) {
+    if (html.isEmpty()) return;
+    TShlokaFrame* f = AddNewTab(false);
+    if (!f) return;
+    f->findBox()->setText(searchText);
+    f->ShowPage(html, 0, QStringLiteral("Подборка"));
+}
+
+void TZvMainForm::ShowSelfComments() {
+    TShlokaFrame* f = AddNewTab(false);
+    if (!f) return;
+    f->ShowPage(SelfCommentsPage(m_session.folders.selfdata(), m_session.articleLookup), 0,
+                QStringLiteral("Личные комментарии"));
+    f->HideFindBar();
 }
 
 void TZvMainForm::ReloadAllPages(int id, bool checkNew, bool onlysections) {

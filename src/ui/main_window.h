@@ -38,6 +38,7 @@ class TContentsTreeView;
 class TBookmarkPanel;
 class TBookmarkSetsPanel;
 class TWikiUi;
+class TPodborkaPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -82,6 +83,13 @@ public:
     TBookmarkPanel* bookmarkPanel;  // the tree inside "Закладки"
     TBookmarkSetsPanel* pnDownloadZaklSets;  // the wiki's bookmark sets, at the bottom, hidden at start
     QSplitter* splDownloadZaklSets;          // the window above, that panel below
+    TPodborkaPanel* podborkaPanel;  // the list inside "Подборка"
+    // A collection document in a new tab captioned "Подборка".
+    void ShowPodborka(const QString& html, const QString& searchText);
+    // "Список всех личных комментариев": the page in a new tab.
+    void ShowSelfComments();
+    QAction* acSelfComments;
+    QAction* acSelfCommentsToPodborka;  // "Выгрузить все комментарии в подборку"
     QWidget* pnSrch;
     QWidget* pnArticles;
     QSplitter* Splitter7;  // beside the contents panel

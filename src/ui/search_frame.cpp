@@ -12,6 +12,7 @@
 #include "ui/link_label.h"
 #include "ui/bookmark_panel.h"
 #include "ui/main_window.h"
+#include "ui/podborka_panel.h"
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
 
@@ -202,9 +203,9 @@ void TfrSearchFrame::buildUi() {
     lbCount->setContentsMargins(4, 0, 0, 0);
     bar->addWidget(lbCount);
     root->addLayout(bar);
-    // Collections do not exist yet: their copy command stays off.
     btCopyToPodborka->setEnabled(false);
     btCopyToZakl->setEnabled(false);
+    connect(btCopyToPodborka, &QToolButton::clicked, this, &TfrSearchFrame::CopyResultsToPodborka);
     connect(btCopyToZakl, &QToolButton::clicked, this, &TfrSearchFrame::CopyResultsToBookmarks);
     connect(btGrouping, &QToolButton::toggled, this, &TfrSearchFrame::onGroupingToggled);
     connect(btSortByDate, &QToolButton::toggled, this, [this](bool down) {
@@ -266,8 +267,13 @@ void TfrSearchFrame::buildUi() {
     root->addWidget(tvResults, 1);
 
     acAddToPodborka = new QAction(QStringLiteral("Добавить в подборку"), this);
+    acAddToPodborka->setObjectName(QStringLiteral("acAddResultToPodborka"));
+    // Shown in the menu; the key itself is taken in the result views (see
+    // eventFilter), since Ctrl+D elsewhere adds the open article.
     acAddToPodborka->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    acAddToPodborka->setShortcutContext(Qt::WidgetShortcut);
     acAddToPodborka->setEnabled(false);
+    connect(acAddToPodborka, &QAction::triggered, this, &TfrSearchFrame::AddResultToPodborka);
     acAddToZakl = new QAction(QStringLiteral("Добавить в закладки"), this);
     acAddToZakl->setObjectName(QStringLiteral("acAddToZakl"));
     // Ctrl+T belongs to the window (a new tab); this one works in the
@@ -322,6 +328,15 @@ bool TfrSearchFrame::eventFilter(QObject* watched, QEvent* e) {
         if (v && watched == v->viewport() && showCutRowName(v, e)) return true;
     if (lbVariants && watched == lbVariants->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
         markDisplayedVariants();
+    const bool inResults = watched == lbResults || watched == tvResults;
+    if (inResults && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_D && k->modifiers() == Qt::ControlModifier) {
+            e->accept();
+            if (e->type() == QEvent::KeyPress) AddResultToPodborka();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (watched == lbResults && k->key() == Qt::Key_Delete) {
@@ -514,8 +529,9 @@ void TfrSearchFrame::setViewVisibility() {
     m_filling = filling;
     tvResults->setVisible(grouped);
     lbResults->setVisible(!grouped);
-    btCopyToPodborka->setEnabled(false);
     const bool any = !resultArticles().empty();
+    btCopyToPodborka->setEnabled(any);
+    acAddToPodborka->setEnabled(any);
     btCopyToZakl->setEnabled(any);
     acAddToZakl->setEnabled(any);
 }
@@ -541,6 +557,52 @@ void TfrSearchFrame::CopyResultsToBookmarks() {
     QString query = m_model->locdata.InitialSrchString.trimmed();
     if (query.isEmpty()) query = edSimpleSearch->text().trimmed();
     m_ui.parentform->bookmarkPanel->CopyResultsToBookmarks(ids, query);
+}
+
+void TfrSearchFrame::CopyResultsToPodborka() {
+    std::vector<TArticleRef> refs;
+    if (!m_model->groupedView()) {
+        for (int i = 0; i < m_model->listRows.size() && i < lbResults->count(); ++i)
+            if (const TZvSearchResult* r = m_model->listRows[i].result) refs.push_back({r->art_id, 0, lbResults->item(i)->text()});
+    } else {
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+            if (TZvSearchResult* r = resultOf(it)) refs.push_back({r->art_id, 0, it->text(0)});
+            for (int i = 0; i < it->childCount(); ++i) walk(it->child(i));
+        };
+        for (int i = 0; i < tvResults->topLevelItemCount(); ++i) walk(tvResults->topLevelItem(i));
+    }
+    m_ui.parentform->podborkaPanel->CopyResults(refs);
+}
+
+void TfrSearchFrame::AddResultToPodborka() {
+    TPodborkaPanel* panel = m_ui.parentform->podborkaPanel;
+    const bool edit = m_ui.session.params.editpodborka;
+    QString selection;
+    if (panel->CurrentArticle) panel->CurrentArticle(selection);
+    auto addOne = [&](int articleId, const QString& caption) {
+        const auto f = m_ui.session.articleLookup.Facts(articleId);
+        panel->AddArticle(articleId, f ? f->idbook : 0, caption, selection, edit);
+    };
+    if (!m_model->groupedView()) {
+        const int row = lbResults->currentRow();
+        if (row < 0 || row >= m_model->listRows.size() || !m_model->listRows[row].result) return;
+        addOne(m_model->listRows[row].result->art_id, lbResults->item(row)->text());
+        return;
+    }
+    QTreeWidgetItem* item = tvResults->currentItem();
+    if (!item) return;
+    if (TZvSearchResult* r = resultOf(item)) {
+        addOne(r->art_id, item->text(0));
+        return;
+    }
+    // A group: every result under it, named as in the list, without cite.
+    std::vector<TArticleRef> refs;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+        if (TZvSearchResult* r = resultOf(it)) refs.push_back({r->art_id, 0, it->text(0)});
+        for (int i = 0; i < it->childCount(); ++i) walk(it->child(i));
+    };
+    walk(item);
+    panel->AddArticles(refs);
 }
 
 void TfrSearchFrame::AddResultToBookmarks() {

@@ -57,6 +57,11 @@ public:
     // "Добавить в закладки" (Ctrl+B): the selected result (a group: each of
     // its results) into the bookmark folder of the panel's node.
     void AddResultToBookmarks();
+    // "Скопировать результаты поиска в подборку": the visible results.
+    void CopyResultsToPodborka();
+    // "Добавить в подборку" (Ctrl+D in the results): the selected result
+    // with the current tab's selection as cite; a group adds its results.
+    void AddResultToPodborka();
     // The article ids of the shown results, in the order shown.
     std::vector<int> resultArticles() const;
     // Opens a result's article in the current tab.
@@ -97,7 +102,7 @@ public:
     QLabel* lbProgress = nullptr;
     QListWidget* lbResults = nullptr;
     QTreeWidget* tvResults = nullptr;
-    QAction* acAddToPodborka = nullptr;  // context menu; collections come later
+    QAction* acAddToPodborka = nullptr;  // context menu; Ctrl+D in the result views
     QAction* acAddToZakl = nullptr;      // context menu, Ctrl+B
     QWidget* pnVariants = nullptr;
     QListWidget* lbVariants = nullptr;

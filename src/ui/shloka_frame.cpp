@@ -773,8 +773,8 @@ void TShlokaFrame::SetOtherSections(int id) {
     ProcessSection(QStringLiteral("Corrections"), HTMLCorrections(*a));
     ProcessSection(QStringLiteral("IntraLinks"), HTMLIntraLinks(*a, corpus));
     // Citations and comments kept in the bookmarks of this article.
-    ProcessSection(QStringLiteral("Cites"), BookmarkSectionHtml(m_session.bookmarks, {}, a->id(), false));
-    ProcessSection(QStringLiteral("Comments"), BookmarkSectionHtml(m_session.bookmarks, {}, a->id(), true));
+    ProcessSection(QStringLiteral("Cites"), BookmarkSectionHtml(m_session.bookmarks, m_session.podborka.Items(), a->id(), false));
+    ProcessSection(QStringLiteral("Comments"), BookmarkSectionHtml(m_session.bookmarks, m_session.podborka.Items(), a->id(), true));
     CheckPanelSizeCorrectness();
 }
 
