@@ -80,6 +80,7 @@ void TLocalData::PreSearchInit() {
     }
     m_marked.clear();
     m_markedKnown = true;
+    m_unmarked.clear();
     qint32 maxArticle = m_corpus.MaxArticleID;
     const auto& list = m_corpus.allarticles;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -155,7 +156,6 @@ bool TLocalData::ExecuteSearchOverContent() {
     SrchElement = std::make_unique<TSearchElement>();
     SrchElement->FillSrchElement(FSearchAllWords, m_phm, MorphSearch);
 
-    WordMarks marks(WordIsUsed.size());
     const QString expression = RegExpSearchString.trimmed();
     if (!expression.isEmpty()) {
         const QRegularExpression re(expression);
@@ -168,9 +168,8 @@ bool TLocalData::ExecuteSearchOverContent() {
             for (int i = 0; i <= m.lastCapturedIndex() && !m.captured(i).isEmpty(); ++i)
                 SearchAllWordsList << m.captured(i);
             AddToSearchResultAYS(a.get());
-            marks.mark(*a);
+            m_unmarked.push_back(a.get());
         }
-        marks.applyTo(WordIsUsed, m_marked);
         sortUniqueWords(SearchAllWordsList);
         return true;
     }
@@ -213,32 +212,27 @@ bool TLocalData::ExecuteSearchOverContent() {
         places.reserve(c.maybe.countSet());
         c.maybe.forEach([&](size_t i) { places.push_back(quint32(i)); });
         searchresults.reserve(searchresults.size() + places.size());
-        // With many results the time goes into fetching each article and its
-        // word ids from memory: ask for them a few articles ahead.
+        m_unmarked.reserve(places.size());
+        // With many results the time goes into fetching each article from
+        // memory: ask for it a few articles ahead.
         const auto& list = m_corpus.allarticles;
         constexpr size_t kAhead = 8;
         for (size_t k = 0; k < places.size(); ++k) {
-            if (k + 2 * kAhead < places.size()) {
-                const TZvSearchArticle* later = list[places[k + 2 * kAhead]].get();
-                __builtin_prefetch(later);
-                __builtin_prefetch(&later->wrds2);
-            }
-            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]]->wrds2.constData());
+            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]].get());
             const size_t i = places[k];
             TZvSearchArticle* a = list[i].get();
             if (!bookSearched(a->id_book)) continue;
             if (!c.sure.has(i) && !matches(a->parcontU)) continue;
             AddToSearchResultAYS(a);
-            marks.mark(*a);
+            m_unmarked.push_back(a);
         }
     } else {
         for (const auto& a : m_corpus.allarticles) {
             if (!bookSearched(a->id_book) || !matches(a->parcontU)) continue;
             AddToSearchResultAYS(a.get());
-            marks.mark(*a);
+            m_unmarked.push_back(a.get());
         }
     }
-    marks.applyTo(WordIsUsed, m_marked);
     // The article views highlight every word the search looked for.
     SearchAllWordsList += SearchAnyWordsList;
     if (exactsearch) SearchAllWordsList << FSearchExactPhrase;
@@ -253,10 +247,18 @@ TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std
     result->setArticle(article);
     if (article) {
         setArticleUsed(article->Fid, true);
-        result->tolistbox = ResultCaption(m_corpus, *article);
+        result->makeCaptionFrom(&m_corpus);
     }
     searchresults.push_back(std::move(result));
     return searchresults.back().get();
+}
+
+void TLocalData::MarkUsedWords() {
+    if (m_unmarked.empty()) return;
+    WordMarks marks(WordIsUsed.size());
+    for (const TZvSearchArticle* a : m_unmarked) marks.mark(*a);
+    marks.applyTo(WordIsUsed, m_marked);
+    m_unmarked.clear();
 }
 
 TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.article(m_corpus); }
@@ -264,6 +266,7 @@ TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.art
 // --- variants ---
 
 void TLocalData::GetIDWords(const QStringList& w) {
+    MarkUsedWords();
     idwords.clear();
     const QStringList* words = m_index ? &m_index->words_array : nullptr;
     for (size_t i = 0; i < WordIsUsed.size(); ++i) {

@@ -56,6 +56,11 @@ public:
     TZvSearchResult* AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result = nullptr);
 
     // --- variants ---
+    // Sets `used` in WordIsUsed for every word of every article the last
+    // search found. A search leaves this to be done when first needed (by
+    // GetIDWords and WriteByte, which call it): the variants panel is often
+    // closed, and a frequent word finds tens of thousands of articles.
+    void MarkUsedWords();
     void GetIDWords(const QStringList& w);
     void ConstructWordVarList();
     void SetResultVisibilityByVariants();
@@ -111,7 +116,7 @@ public:
     bool locgroupbyyear = false;
     bool MorphSearch = false;
     std::vector<TSearchVar> idwords;
-    std::vector<TWordUsingInfo> WordIsUsed;
+    std::vector<TWordUsingInfo> WordIsUsed;  // complete after MarkUsedWords
     TBoolArray ArticleIsUsed;
     TBoolArray BookIsUsed;
     QStringList wordvarlist;
@@ -134,6 +139,9 @@ private:
     // marked ones; loading a saved search does not keep the list).
     std::vector<qint32> m_marked;
     bool m_markedKnown = false;
+    // The articles the last search found whose words are not yet marked in
+    // WordIsUsed (the records live as long as the corpus).
+    std::vector<const TZvSearchArticle*> m_unmarked;
 };
 
 }  // namespace velmar

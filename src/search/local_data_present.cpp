@@ -145,13 +145,13 @@ QList<TSearchListRow> TLocalData::PutSearchInListBox() {
     SortBy();
     QList<TSearchListRow> rows;
     for (const auto& r : searchresults)
-        if (IsVisible(*r)) rows.append({r->tolistbox, r.get()});
+        if (IsVisible(*r)) rows.append({r.get()});
     return rows;
 }
 
 QStringList TLocalData::CopySearchToStringList() {
     QStringList captions;
-    for (const TSearchListRow& row : PutSearchInListBox()) captions << row.caption;
+    for (const TSearchListRow& row : PutSearchInListBox()) captions << row.caption();
     return captions;
 }
 
@@ -214,7 +214,7 @@ TSearchTree TLocalData::FillTreeViewBySearchResults() {
             if (letter) lettersGroup = tree.size() - 1;
         }
         TSearchTreeNode node;
-        node.caption = r->tolistbox;
+        node.caption = r->caption();
         if ((bookId == 42 || bookId == 43 || bookId == 44) && book)
             node.caption.remove(book->bookname + QStringLiteral(", "));
         node.result = r.get();

@@ -160,12 +160,12 @@ TEST_F(Engine, Captions) {
     a24.parname = u8s("Ч.7");
     TLocalData ld(c.corpus, c.params);
     runSearch(ld, c.corpus, {.all = "огонь", .books = {1, 3, 6, 71, 2}});
-    EXPECT_EQ(ld.GetItemById(20)->tolistbox, u8s("Учение, Гл. 1")) << "book 1 shows newpname";
-    EXPECT_EQ(ld.GetItemById(10)->tolistbox, u8s("Учение")) << "group 1 without newpname";
-    EXPECT_EQ(ld.GetItemById(21)->tolistbox, u8s("Хра, Стих 5")) << "group 6";
-    EXPECT_EQ(ld.GetItemById(22)->tolistbox, u8s("Остаток")) << "books 71, 72 drop 15 characters";
-    EXPECT_EQ(ld.GetItemById(23)->tolistbox, u8s("Статья 23")) << "other groups: the wiki title";
-    EXPECT_EQ(ld.GetItemById(24)->tolistbox, u8s("Сердце, 7")) << "group 1: the paragraph name within its book";
+    EXPECT_EQ(ld.GetItemById(20)->caption(), u8s("Учение, Гл. 1")) << "book 1 shows newpname";
+    EXPECT_EQ(ld.GetItemById(10)->caption(), u8s("Учение")) << "group 1 without newpname";
+    EXPECT_EQ(ld.GetItemById(21)->caption(), u8s("Хра, Стих 5")) << "group 6";
+    EXPECT_EQ(ld.GetItemById(22)->caption(), u8s("Остаток")) << "books 71, 72 drop 15 characters";
+    EXPECT_EQ(ld.GetItemById(23)->caption(), u8s("Статья 23")) << "other groups: the wiki title";
+    EXPECT_EQ(ld.GetItemById(24)->caption(), u8s("Сердце, 7")) << "group 1: the paragraph name within its book";
     EXPECT_EQ(ld.GetItemById(99), nullptr);
 }
 
@@ -301,7 +301,7 @@ TEST_F(Engine, TreeDropsTheBookNameFromCaptionsOfBooks42To44) {
     EXPECT_EQ(tree[0].caption, u8s("Сборник"));
     EXPECT_EQ(tree[0].children[0].caption, u8s("Глава 1"));
     EXPECT_EQ(tree[1].children[0].caption, u8s("Сборник, Глава 2"));
-    EXPECT_EQ(ld.PutSearchInListBox()[0].caption, u8s("Сборник, Глава 1")) << "the list keeps the full caption";
+    EXPECT_EQ(ld.PutSearchInListBox()[0].caption(), u8s("Сборник, Глава 1")) << "the list keeps the full caption";
 }
 
 TEST_F(Engine, RemoveAndFindById) {
@@ -405,7 +405,7 @@ TEST_F(Engine, SavedSearchRoundTripAndVanishedArticles) {
     const auto rows = shrunk.PutSearchInListBox();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].result->art_id, 12);
-    EXPECT_FALSE(rows[0].caption.isEmpty());
+    EXPECT_FALSE(rows[0].caption().isEmpty());
     EXPECT_EQ(shrunk.GetItemByVisibilityOrder(1), rows[0].result);
     EXPECT_EQ(shrunk.GetItemByVisibilityOrder(2), nullptr);
 }
