@@ -219,6 +219,50 @@ TEST_F(Engine, VariantsFromTheWordIndex) {
     EXPECT_TRUE(ld.idwords.empty()) << "bracketed entries never occur inside a dictionary word";
 }
 
+// A search leaves the word marks and the captions to be made when asked for;
+// what is made then must be what the search found, whatever happened to the
+// list in between.
+TEST_F(Engine, WordMarksAndCaptionsMadeLaterAreThoseOfTheSearch) {
+    TWordsIndex index;
+    index.words_array = u8s("ОГОНЬ ОГОНЬКИ СЕРДЦА ГОРИТ МИР").split(u' ');
+    c.corpus.allarticles[0]->wrds2 = {0, 2, 3};  // 10
+    c.corpus.allarticles[1]->wrds2 = {2, 4};     // 11, not found
+    c.corpus.allarticles[2]->wrds2 = {1};        // 12
+    TLocalData ld(c.corpus, c.params, &index);
+    auto used = [](const TLocalData& l) {
+        QList<int> ids;
+        for (size_t i = 0; i < l.WordIsUsed.size(); ++i)
+            if (l.WordIsUsed[i].used) ids << int(i);
+        return ids;
+    };
+
+    runSearch(ld, c.corpus, {.all = "огонь"});
+    ld.RemoveByid(10);  // the reader deletes a row before anything asks for the marks
+    TStream saved;
+    ld.WriteByte(saved);
+    EXPECT_EQ(used(ld), (QList<int>{0, 1, 2, 3})) << "every word of every article found, the removed one's too";
+    TLocalData back(c.corpus, c.params, &index);
+    TStream in(saved.data());
+    back.ReadByte(in);
+    ASSERT_EQ(back.searchresults.size(), 1u);
+    EXPECT_EQ(back.searchresults[0]->tolistbox, u8s("Статья 12")) << "the file carries the caption no row asked for";
+    EXPECT_EQ(used(back), (QList<int>{0, 1, 2, 3}));
+
+    // A search forgets the marks the one before it left unmade.
+    runSearch(ld, c.corpus, {.all = "огонь"});
+    runSearch(ld, c.corpus, {.all = "мир"});
+    ld.GetIDWords(QStringList{u8s("МИР"), u8s("ОГОН")});
+    EXPECT_EQ(used(ld), QList<int>{4});
+    EXPECT_EQ(ld.WordIsUsed[4].shlokarray, TIntArray{11});
+    EXPECT_TRUE(ld.WordIsUsed[0].shlokarray.isEmpty());
+
+    // A caption is made from the article as it is when first asked for.
+    runSearch(ld, c.corpus, {.all = "огоньки"});
+    ASSERT_EQ(ld.searchresults.size(), 1u);
+    c.corpus.allarticles[2]->wikititle = u8s("Новое имя");
+    EXPECT_EQ(ld.PutSearchInListBox()[0].caption(), u8s("Новое имя"));
+}
+
 // --- letters: order, tree, duplicates ---
 
 class Letters : public ::testing::Test {

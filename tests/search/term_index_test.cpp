@@ -118,11 +118,23 @@ struct Corpus {
         c.addBook(2, "Письма", 2, 3);
         c.addBook(3, "Другая", 3, 2);
         c.addBook(6, "Храм", 6, 4);
+        c.corpus.book(1)->bookizd = u"Первый"_s;
+        c.corpus.book(2)->bookizd = u"Второй"_s;
+        c.corpus.book(3)->bookizd = u"Первый"_s;
+        c.params.izdorder = {u"Второй"_s, u"Первый"_s};
         TextMaker m(seed);
         const qint32 bookIds[] = {1, 2, 3, 6};
         for (int id = 1; id <= articles; ++id) {
             const QByteArray t = m.text().toUtf8();
-            c.addArticle(id, bookIds[m.rng() % 4], t.constData());
+            TZvSearchArticle& a = c.addArticle(id, bookIds[m.rng() % 4], t.constData(), 1 + int(m.rng() % 50));
+            if (m.rng() % 5 == 0) a.dtletter = 20000 + m.rng() % 3;
+            // Duplicates: some counting by percentage, some by mark, some not
+            // at all, some naming articles that do not exist.
+            for (int n = int(m.rng() % 4); n > 0; --n) {
+                a.duplicateIDs << QString::number(1 + m.rng() % (articles + 5));
+                a.duplicatePercs << QString::number(50 + m.rng() % 50);
+                a.duplicateMarks << (m.rng() % 4 ? u"0"_s : u"1"_s);
+            }
         }
         for (const auto& a : c.corpus.allarticles) ReindexArticle(words, *a, false);
     }
@@ -132,6 +144,8 @@ struct Search {
     QString all, any, none, phrase, regex;
     QList<qint32> books;
     bool morph = false;
+    bool hideDuplicates = false;  // "Не показывать похожие письма", then the list
+    bool byDate = false;          // letters sorted by date
 };
 
 // Everything a finished search holds, as the saved-search file has it.
@@ -147,6 +161,11 @@ QByteArray runAndSave(TLocalData& ld, const TCorpus& corpus, const Search& s, bo
     ld.RegExpSearchString = s.regex.trimmed();
     ld.ReadBookIDInformation(s.books.isEmpty() ? corpus.combo2idbook : s.books);
     ran = ld.ExecuteSearchOverContent();
+    ld.needtosorttype = s.byDate ? 1 : 0;
+    if (s.hideDuplicates) {
+        ld.HideDuplicates();
+        ld.PutSearchInListBox();
+    }
     ld.GetIDWords(ld.SearchAllWordsList);
     ld.ConstructWordVarList();
     TStream f;
@@ -186,7 +205,10 @@ protected:
             ASSERT_EQ(indexed.searchresults[i]->art_id, scan.searchresults[i]->art_id) << "order, place " << i;
         ASSERT_EQ(got, expected) << "the saved searches differ; all: " << s.all.toStdString() << " regex: " << s.regex.toStdString();
         found += !scan.searchresults.empty();
+        hiddenSearches += std::any_of(scan.searchresults.begin(), scan.searchresults.end(),
+                                      [](const auto& r) { return r->hidden_as_duplicate; });
     }
+    int hiddenSearches = 0;  // searches that hid a duplicate
 
     static inline QTemporaryDir* morphDir = nullptr;
     static inline TphpMorphy* phm = nullptr;
@@ -212,6 +234,8 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
         if (shape == 9 && m.rng() % 4 == 0) s.regex = m.piece().toUpper() + u".{0,20}"_s + m.piece().toUpper();
         s.morph = m.rng() % 2;
         if (m.rng() % 3 == 0) s.books = {qint32(1 + m.rng() % 3), 6};
+        s.hideDuplicates = m.rng() % 3 == 0;
+        s.byDate = m.rng() % 2;
         SCOPED_TRACE(round);
         // Every other search goes through one object used again, as a panel's
         // is; not a search by expression, which leaves the criteria flags of
@@ -221,6 +245,7 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
         ++runs;
     }
     EXPECT_GT(found, runs / 4) << "the queries must find something often enough to test";
+    EXPECT_GT(hiddenSearches, runs / 20) << "duplicates must be hidden often enough to test";
 }
 
 // The twenty queries of `velmar-cli bench search`, with words taken the same
@@ -250,8 +275,13 @@ TEST_F(Differential, BenchmarkQueriesAgreeWithTheScan) {
     for (size_t i = 0; i < queries.size(); ++i) {
         SCOPED_TRACE(i);
         compare(k, queries[i], found);
+        Search hiding = queries[i];
+        hiding.hideDuplicates = true;
+        hiding.byDate = i % 2;
+        compare(k, hiding, found);
     }
-    EXPECT_GE(found, 15);
+    EXPECT_GE(found, 30);
+    EXPECT_GT(hiddenSearches, 5);
 }
 
 TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
