@@ -94,6 +94,11 @@ void TLocalData::PreSearchInit() {
 }
 
 void TLocalData::ClearSearchResults() {
+    // The records are kept for the next search's results: tens of thousands
+    // of small allocations and frees per search would cost more than the
+    // search itself.
+    m_spare.reserve(m_spare.size() + searchresults.size());
+    for (auto& r : searchresults) m_spare.push_back(std::move(r));
     searchresults.clear();
     MorphSummaryList.clear();
     sortedtype = -1;
@@ -213,12 +218,17 @@ bool TLocalData::ExecuteSearchOverContent() {
         c.maybe.forEach([&](size_t i) { places.push_back(quint32(i)); });
         searchresults.reserve(searchresults.size() + places.size());
         m_unmarked.reserve(places.size());
-        // With many results the time goes into fetching each article from
-        // memory: ask for it a few articles ahead.
+        // With many results the time goes into fetching each article's
+        // record from memory (its id and its place in the books lie on two
+        // cache lines): ask for them a few articles ahead.
         const auto& list = m_corpus.allarticles;
-        constexpr size_t kAhead = 8;
+        constexpr size_t kAhead = 12;
         for (size_t k = 0; k < places.size(); ++k) {
-            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]].get());
+            if (k + kAhead < places.size()) {
+                const TZvSearchArticle* later = list[places[k + kAhead]].get();
+                __builtin_prefetch(&later->Fid);
+                __builtin_prefetch(&later->id_book);
+            }
             const size_t i = places[k];
             TZvSearchArticle* a = list[i].get();
             if (!bookSearched(a->id_book)) continue;
@@ -242,6 +252,11 @@ bool TLocalData::ExecuteSearchOverContent() {
 
 TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result) {
     sortedtype = -1;
+    if (!result && !m_spare.empty()) {
+        result = std::move(m_spare.back());
+        m_spare.pop_back();
+        *result = TZvSearchResult();
+    }
     if (!result) result = std::make_unique<TZvSearchResult>();
     result->hidden_as_duplicate = false;
     result->setArticle(article);

@@ -142,6 +142,8 @@ private:
     // The articles the last search found whose words are not yet marked in
     // WordIsUsed (the records live as long as the corpus).
     std::vector<const TZvSearchArticle*> m_unmarked;
+    // Result records of earlier searches, to be used again.
+    TRecordList<TZvSearchResult> m_spare;
 };
 
 }  // namespace velmar

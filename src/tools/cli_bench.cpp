@@ -575,6 +575,45 @@ int benchSearch(const QString& home, const Options& o) {
                 .arg(found[0] != found[1] ? QStringLiteral("  (the scan found %1!)").arg(found[1]) : QString()));
         indexTimes.push_back(seconds[0]);
         variantTimes.push_back(seconds[2]);
+        if (!o.only.isEmpty()) {
+            // One query asked for: where its index time goes, step by step.
+            TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
+            std::vector<double> steps[6];
+            for (int r = 0; r < o.runs; ++r) {
+                QElapsedTimer t;
+                t.start();
+                auto lap = [&](int step) {
+                    steps[step].push_back(double(t.nsecsElapsed()) / 1e6);
+                    t.restart();
+                };
+                ld.PreSearchInit();
+                lap(0);
+                ld.ClearSearchResults();
+                lap(5);
+                ld.MorphSearch = q.morph;
+                ld.SetAllWordsSrch(q.all);
+                ld.SetAnyWords(q.any);
+                ld.SetExceptWords(q.none);
+                ld.SetExactPhrase(q.phrase);
+                ld.RegExpSearchString = q.regex;
+                ld.ReadBookIDInformation(c->combo2idbook);
+                lap(1);
+                ld.ExecuteSearchOverContent();
+                lap(2);
+                ld.PutSearchInListBox();
+                lap(3);
+                ld.GetIDWords(ld.SearchAllWordsList);
+                ld.ConstructWordVarList();
+                lap(4);
+            }
+            out(QStringLiteral("  steps (median ms): prepare %1, clear %6, query %2, search %3, list %4, variants %5")
+                    .arg(median(steps[0]), 0, 'f', 2)
+                    .arg(median(steps[1]), 0, 'f', 2)
+                    .arg(median(steps[2]), 0, 'f', 2)
+                    .arg(median(steps[3]), 0, 'f', 2)
+                    .arg(median(steps[4]), 0, 'f', 2)
+                    .arg(median(steps[5]), 0, 'f', 2));
+        }
         ratios.push_back(ratio);
         if (q.regex.isEmpty()) worst = std::max(worst, seconds[0]);
     }
