@@ -70,6 +70,7 @@ void TLocalData::SetExactPhrase(const QString& value) {
 // --- search ---
 
 void TLocalData::PreSearchInit() {
+    if (m_index) m_index->WaitLoaded();  // the search marks the index's words
     const size_t words = size_t(m_index ? m_index->wordCount() : 0);
     if (WordIsUsed.size() == words && m_markedKnown) {
         // The panel searches again and again with one index: only the words
@@ -281,6 +282,7 @@ TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.art
 // --- variants ---
 
 void TLocalData::GetIDWords(const QStringList& w) {
+    if (m_index) m_index->WaitLoaded();
     MarkUsedWords();
     idwords.clear();
     const QStringList* words = m_index ? &m_index->words_array : nullptr;

@@ -367,6 +367,16 @@ void TfrSearchFrame::runSearch(const std::function<TSearchOutcome()>& search) {
     // The rows point to results the search is about to free; ShowModel fills
     // the list again whatever the search does.
     lbResults->clear();
+    TWordsIndex& index = m_ui.session.WordIndex;
+    if (!index.loaded() || index.terms.preparing()) {
+        // A search right after the start waits for the indexes read beside
+        // it (as the search itself would); the strip says why nothing
+        // happens meanwhile.
+        progress(QStringLiteral("Загружается индекс ..."), 0);
+        index.WaitLoaded();
+        TArticleSet changed;
+        index.terms.Prepare(*m_ui.session.corpus, changed);
+    }
     progress(QStringLiteral("Выполняется поиск ..."), 0);
     TSearchOutcome outcome;
     try {

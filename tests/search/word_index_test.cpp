@@ -3,10 +3,13 @@
 
 #include "common/errors.h"
 #include "search/search_fixture.h"
+#include "corpus/article.h"
+#include "search/reindex.h"
 #include "search/word_index.h"
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -478,6 +481,89 @@ TEST(IndexFiles, DamagedFilesAreRejectedNamingTheFileAndLeaveTheIndexEmpty) {
         // The empty index is usable: the first word gets id 0.
         EXPECT_EQ(idx.AddWord(u8s("НОВОЕ"), 1, kAddWordRegister, 1)->id, 0);
     }
+}
+
+// --- loading in the background ---
+
+TEST(IndexFiles, LoadedInTheBackgroundIsTheIndexLoadedAtOnce) {
+    HandIndex hand;
+    TWordsIndex direct;
+    direct.LoadIndexFromDir(hand.dir());
+
+    test::FakeIndexView view;
+    TWordsIndex idx;
+    idx.view = &view;
+    idx.StartLoading(hand.dir());
+    EXPECT_EQ(idx.cur_search, u8s("ЁЖ")) << "the page state is there at once";
+    EXPECT_EQ(idx.groupSwitches, direct.groupSwitches);
+    idx.WaitLoaded();
+    EXPECT_TRUE(idx.loaded());
+    EXPECT_EQ(idx.view, &view) << "the view binding survives";
+    EXPECT_EQ(idx.work_path, hand.dir());
+    EXPECT_EQ(idx.terms.folder, hand.dir());
+    EXPECT_EQ(idx.MaxID, direct.MaxID);
+    EXPECT_EQ(idx.words_array, direct.words_array);
+    EXPECT_EQ(idx.MainRoot.letters, direct.MainRoot.letters);
+    EXPECT_EQ(std::tie(idx.cur_search, idx.w_from, idx.w_to), std::tie(direct.cur_search, direct.w_from, direct.w_to));
+    for (const auto& letter : idx.MainRoot.sublinks) EXPECT_EQ(letter->parent, &idx.MainRoot) << "the root has moved";
+    for (qint32 id = 0; id < idx.wordCount(); ++id) {
+        ASSERT_NE(idx.nodeOfWord(id), nullptr);
+        EXPECT_EQ(idx.nodeOfWord(id)->GetPrefix(), idx.words_array[id]);
+        EXPECT_EQ(idx.FindWord(idx.words_array[id]), idx.nodeOfWord(id));
+    }
+
+    // Both go on alike and save the same bytes.
+    for (TWordsIndex* i : {&idx, &direct}) i->AddWord(u8s("ЁЖИКИ"), 3, kAddWordOccurrence, 2);
+    QTemporaryDir a, b;
+    idx.SaveIndexToDir(a.path());
+    direct.SaveIndexToDir(b.path());
+    for (const QString& name : {u"main.dat"_s, u"words.dat"_s, u8s("Ё.dat"), u"Z.dat"_s, u"7.dat"_s, u"work.dat"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(readAll(file(a.path(), name)), readAll(file(b.path(), name)));
+    }
+}
+
+TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
+    HandIndex hand;
+    // Each use, started right after StartLoading, must see the whole index.
+    const std::vector<std::pair<const char*, std::function<void(TWordsIndex&)>>> uses = {
+        {"WaitLoaded", [](TWordsIndex& i) { i.WaitLoaded(); }},
+        {"a single-article reindex", [](TWordsIndex& i) {
+             TZvSearchArticle a(99);
+             a.id_group = 1;
+             a.parcont1 = u8s("ёжик");
+             ReindexArticle(i, a, false);
+         }},
+    };
+    for (const auto& [label, use] : uses) {
+        SCOPED_TRACE(label);
+        TWordsIndex idx;
+        idx.StartLoading(hand.dir());
+        use(idx);
+        EXPECT_EQ(idx.wordCount(), 4);
+        ASSERT_NE(idx.FindWord(u8s("ЁЖИК")), nullptr);
+        EXPECT_EQ(idx.FindWord(u8s("ЁЖИК"))->id, 0) << "the loaded ids, not new ones";
+    }
+
+    // Emptied while loading: nothing loaded comes back later.
+    TWordsIndex emptied;
+    emptied.StartLoading(hand.dir());
+    emptied.Clear();
+    emptied.WaitLoaded();
+    EXPECT_EQ(emptied.wordCount(), 0);
+    EXPECT_TRUE(emptied.MainRoot.sublinks.empty());
+}
+
+TEST(IndexFiles, ADamagedIndexLoadedInTheBackgroundIsEmpty) {
+    HandIndex hand;
+    QFile::remove(file(hand.dir(), u"Z.dat"_s));
+    TWordsIndex idx;
+    idx.StartLoading(hand.dir());
+    idx.WaitLoaded();  // no error: the program starts without an index
+    EXPECT_EQ(idx.wordCount(), 0);
+    EXPECT_EQ(idx.MaxID, 0);
+    EXPECT_TRUE(idx.MainRoot.sublinks.empty());
+    EXPECT_EQ(idx.AddWord(u8s("НОВОЕ"), 1, kAddWordRegister, 1)->id, 0);
 }
 
 TEST(WorkData, PageRangeKeptOnlyWhenItIsOnePage) {
