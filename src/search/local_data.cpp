@@ -281,31 +281,168 @@ TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.art
 
 // --- variants ---
 
+namespace {
+
+// Whether a dictionary word holds some entry of a list as a substring. Most
+// words hold none: a word is compared with the entries only when it holds
+// the first two characters of one of them (or the one character of a
+// one-character entry), looked up in bit tables.
+class EntryFilter {
+public:
+    explicit EntryFilter(const QStringList& list) : m_pairs(kBits / 64, 0), m_singles(kBits / 64, 0) {
+        for (const QString& e : list)
+            if (!e.isEmpty()) m_entries << e;
+        // An entry that holds another entry adds nothing.
+        QStringList kept;
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            bool redundant = false;
+            for (qsizetype j = 0; j < m_entries.size() && !redundant; ++j)
+                redundant = j != i && m_entries[i].contains(m_entries[j]) &&
+                            (m_entries[i] != m_entries[j] || j < i);
+            if (!redundant) kept << m_entries[i];
+        }
+        m_entries = kept;
+        for (const QString& e : std::as_const(m_entries)) {
+            if (e.size() == 1)
+                set(m_singles, e[0].unicode());
+            else
+                set(m_pairs, pair(e[0].unicode(), e[1].unicode()));
+        }
+    }
+
+    bool holds(QStringView word) const {
+        if (word.isEmpty() || m_entries.isEmpty()) return false;
+        bool maybe = false;
+        for (qsizetype k = 0; k < word.size() && !maybe; ++k) {
+            const char16_t c = word[k].unicode();
+            maybe = has(m_singles, c) || (k + 1 < word.size() && has(m_pairs, pair(c, word[k + 1].unicode())));
+        }
+        if (!maybe) return false;
+        for (const QString& e : m_entries)
+            if (word.contains(e)) return true;
+        return false;
+    }
+
+private:
+    static constexpr size_t kBits = 65536;
+    static size_t pair(char16_t a, char16_t b) { return (size_t(a) * 31 + b) & (kBits - 1); }
+    static void set(std::vector<quint64>& bits, size_t i) { bits[i >> 6] |= quint64(1) << (i & 63); }
+    static bool has(const std::vector<quint64>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+
+    QStringList m_entries;
+    std::vector<quint64> m_pairs;
+    std::vector<quint64> m_singles;
+};
+
+}  // namespace
+
+// The variants: of the words marked used, those that hold an entry of w, each
+// with the found articles (in list order) that hold it. The words of the
+// found articles are filtered by w as they are marked, and only the words
+// marked can be used or have articles listed, so neither the whole
+// dictionary nor the articles' other words are gone through.
 void TLocalData::GetIDWords(const QStringList& w) {
     if (m_index) m_index->WaitLoaded();
-    MarkUsedWords();
     idwords.clear();
     const QStringList* words = m_index ? &m_index->words_array : nullptr;
-    for (size_t i = 0; i < WordIsUsed.size(); ++i) {
-        TWordUsingInfo& info = WordIsUsed[i];
-        info.shlokarray.clear();
-        if (!info.used) continue;
-        const QString word = words ? words->value(qsizetype(i)) : QString();
-        info.used = !word.isEmpty() && [&] {
-            for (const QString& entry : w)
-                if (!entry.isEmpty() && word.contains(entry)) return true;
-            return false;
-        }();
+    const size_t count = WordIsUsed.size();
+    auto wordAt = [&](size_t i) { return words ? words->value(qsizetype(i)) : QString(); };
+    const EntryFilter filter(w);
+
+    if (!m_markedKnown) {
+        // A loaded saved search: any word may be marked.
+        MarkUsedWords();
+        for (size_t i = 0; i < count; ++i) {
+            TWordUsingInfo& info = WordIsUsed[i];
+            info.shlokarray.clear();
+            if (info.used) info.used = filter.holds(wordAt(i));
+        }
+    } else {
+        for (qint32 id : m_marked) {
+            TWordUsingInfo& info = WordIsUsed[size_t(id)];
+            info.shlokarray.clear();
+            if (info.used) info.used = filter.holds(wordAt(size_t(id)));
+        }
     }
-    for (const auto& r : searchresults) {
-        const TZvSearchArticle* a = articleOf(*r);
-        if (!a) continue;
-        for (qint32 id : a->wrds2)
-            if (id >= 0 && size_t(id) < WordIsUsed.size() && WordIsUsed[size_t(id)].used)
-                WordIsUsed[size_t(id)].shlokarray << a->Fid;
+
+    // Which words hold an entry. With many articles to go through, every
+    // word of the dictionary is tested once, in order, into a bit set that
+    // stays in the cache; with few, each word met is tested when first met.
+    // Either way WordIsUsed, far larger, is touched only for words that pass.
+    const size_t articles = m_unmarked.empty() ? searchresults.size() : m_unmarked.size();
+    const bool scanned = words && articles * 64 > count;
+    std::vector<quint64> passing;
+    std::vector<quint8> verdict;  // 0 not yet tested, 1 holds no entry, 2 holds one
+    if (scanned) {
+        passing.assign((count + 63) / 64, 0);
+        for (size_t i = 0; i < count && i < size_t(words->size()); ++i)
+            if (filter.holds(words->at(qsizetype(i)))) passing[i >> 6] |= quint64(1) << (i & 63);
+    } else {
+        verdict.assign(count, 0);
     }
-    for (size_t i = 0; i < WordIsUsed.size(); ++i)
-        if (WordIsUsed[i].used) idwords.push_back(TSearchVar{qint32(i), words->value(qsizetype(i)), true, false});
+    auto passes = [&](size_t id) {
+        if (scanned) return bool((passing[id >> 6] >> (id & 63)) & 1);
+        quint8& v = verdict[id];
+        if (!v) v = filter.holds(wordAt(id)) ? 2 : 1;
+        return v == 2;
+    };
+    // After the filtering above a word is used only if it passes: marked
+    // now, it is used exactly when it passes.
+    auto markIfPasses = [&](size_t id) {
+        if (!passes(id)) return false;
+        TWordUsingInfo& info = WordIsUsed[id];
+        if (!info.used) {
+            info.used = true;
+            m_marked.push_back(qint32(id));
+        }
+        return true;
+    };
+
+    // Right after a search the results are the articles found, in the same
+    // order: one pass marks the words and lists the articles.
+    bool onePass = !m_unmarked.empty() && m_unmarked.size() == searchresults.size();
+    for (size_t k = 0; onePass && k < m_unmarked.size(); ++k) onePass = searchresults[k]->Fay == m_unmarked[k];
+    if (onePass) {
+        // The time goes into fetching every found article's word ids: the
+        // records and then the arrays are asked for ahead of their turn.
+        constexpr size_t kAhead = 6;
+        const size_t n = m_unmarked.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 2 * kAhead < n) __builtin_prefetch(&m_unmarked[k + 2 * kAhead]->wrds2);
+            if (k + kAhead < n) {
+                const TIntArray& later = m_unmarked[k + kAhead]->wrds2;
+                const char* from = reinterpret_cast<const char*>(later.constData());
+                const char* to = reinterpret_cast<const char*>(later.constData() + later.size());
+                for (const char* p = from; p < to && p < from + 512; p += 64) __builtin_prefetch(p);
+            }
+            const TZvSearchArticle* a = m_unmarked[k];
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count && markIfPasses(size_t(id)))
+                    WordIsUsed[size_t(id)].shlokarray << a->Fid;
+        }
+    } else {
+        for (const TZvSearchArticle* a : m_unmarked)
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count) markIfPasses(size_t(id));
+        for (const auto& r : searchresults) {
+            const TZvSearchArticle* a = articleOf(*r);
+            if (!a) continue;
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count && passes(size_t(id)) && WordIsUsed[size_t(id)].used)
+                    WordIsUsed[size_t(id)].shlokarray << a->Fid;
+        }
+    }
+    m_unmarked.clear();
+
+    if (!m_markedKnown) {
+        for (size_t i = 0; i < count; ++i)
+            if (WordIsUsed[i].used) idwords.push_back(TSearchVar{qint32(i), wordAt(i), true, false});
+        return;
+    }
+    std::sort(m_marked.begin(), m_marked.end());
+    m_marked.erase(std::unique(m_marked.begin(), m_marked.end()), m_marked.end());
+    for (qint32 id : m_marked)
+        if (WordIsUsed[size_t(id)].used) idwords.push_back(TSearchVar{id, wordAt(size_t(id)), true, false});
 }
 
 void TLocalData::ConstructWordVarList() {

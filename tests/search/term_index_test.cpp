@@ -318,6 +318,111 @@ TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
 
 // Made ready in another thread from the texts at the start; texts changed
 // meanwhile are checked against themselves once the search takes the index.
+// The spelling variants against a plain restatement of what they are: the
+// words of the articles the search found that hold an entry of the list,
+// each with the results (in list order) that hold it; asked for again with
+// another list, only words still marked count. Searches are followed by what
+// a panel may do before the variants are asked for.
+TEST_F(Differential, VariantsAgreeWithAPlainRestatement) {
+    Corpus k(41, 300);
+    TextMaker m(42);
+    const QStringList& dictionary = k.words.words_array;
+    const size_t count = size_t(dictionary.size());
+    struct Expected {
+        std::vector<bool> used;
+        std::vector<TIntArray> lists;
+    };
+    auto holds = [](const QString& word, const QStringList& list) {
+        for (const QString& e : list)
+            if (!e.isEmpty() && word.contains(e)) return true;
+        return false;
+    };
+    auto restate = [&](const std::vector<bool>& marked, const TLocalData& ld, const QStringList& list) {
+        Expected e{std::vector<bool>(count, false), std::vector<TIntArray>(count)};
+        for (size_t i = 0; i < count; ++i) e.used[i] = marked[i] && holds(dictionary[qsizetype(i)], list);
+        for (const auto& r : ld.searchresults)
+            for (qint32 id : r->Fay->wrds2)
+                if (e.used[size_t(id)]) e.lists[size_t(id)] << r->Fay->Fid;
+        return e;
+    };
+    auto check = [&](const TLocalData& ld, const Expected& e) {
+        ASSERT_EQ(ld.WordIsUsed.size(), count);
+        std::vector<qint32> ids;
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(ld.WordIsUsed[i].used, e.used[i]) << dictionary[qsizetype(i)].toStdString();
+            ASSERT_EQ(ld.WordIsUsed[i].shlokarray, e.lists[i]) << dictionary[qsizetype(i)].toStdString();
+            if (e.used[i]) ids.push_back(qint32(i));
+        }
+        ASSERT_EQ(ld.idwords.size(), ids.size());
+        for (size_t v = 0; v < ids.size(); ++v) {
+            EXPECT_EQ(ld.idwords[v].id, ids[v]);
+            EXPECT_EQ(ld.idwords[v].wrd, dictionary[ids[v]]);
+        }
+    };
+
+    TLocalData ld(k.c.corpus, k.c.params, &k.words, phm);
+    int variants = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ld.PreSearchInit();
+        ld.ClearSearchResults();
+        ld.MorphSearch = m.rng() % 2;
+        ld.SetAllWordsSrch(m.query());
+        ld.SetAnyWords(m.rng() % 3 ? QString() : m.piece());
+        ld.SetExceptWords(QString());
+        ld.SetExactPhrase(QString());
+        ld.RegExpSearchString.clear();
+        ld.ReadBookIDInformation(k.c.corpus.combo2idbook);
+        if (!ld.ExecuteSearchOverContent()) continue;
+        std::vector<bool> marked(count, false);
+        for (const auto& r : ld.searchresults)
+            for (qint32 id : r->Fay->wrds2) marked[size_t(id)] = true;
+        switch (round % 4) {
+        case 1:  // a row deleted
+            if (!ld.searchresults.empty()) ld.RemoveByid(ld.searchresults[ld.searchresults.size() / 2]->art_id);
+            break;
+        case 2:  // letters by date, then the list
+            ld.needtosorttype = 1;
+            ld.PutSearchInListBox();
+            break;
+        case 3: {  // saved before the variants panel was opened
+            TStream f;
+            ld.WriteByte(f);
+            break;
+        }
+        default:
+            break;
+        }
+        ld.SearchAllWordsList += ld.SearchAnyWordsList;
+        sortUniqueWords(ld.SearchAllWordsList);
+        const QStringList list = ld.SearchAllWordsList;
+        ld.GetIDWords(list);
+        const Expected first = restate(marked, ld, list);
+        check(ld, first);
+        if (HasFatalFailure()) return;
+        variants += !ld.idwords.empty();
+
+        // Asked again with part of the list: only the words still marked.
+        const QStringList part = list.mid(0, 1) + QStringList{m.piece().toUpper()};
+        const Expected second = restate(first.used, ld, part);
+        if (round % 2) {
+            // As after loading the saved search.
+            TStream f;
+            ld.WriteByte(f);
+            TLocalData back(k.c.corpus, k.c.params, &k.words, phm);
+            TStream in(f.data());
+            back.ReadByte(in);
+            back.GetIDWords(part);
+            check(back, restate(first.used, back, part));
+        } else {
+            ld.GetIDWords(part);
+            check(ld, second);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(variants, 100) << "the searches must find variants often enough to test";
+}
+
 TEST_F(Differential, PreparedInTheBackgroundWhileTextsChange) {
     Corpus k(71, 300);
     QTemporaryDir dir;
