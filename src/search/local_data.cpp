@@ -284,54 +284,60 @@ TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.art
 namespace {
 
 // Whether a dictionary word holds some entry of a list as a substring. Most
-// words hold none: a word is compared with the entries only when it holds
-// the first two characters of one of them (or the one character of a
-// one-character entry), looked up in bit tables.
+// words hold none: an entry is compared only where the word holds its first
+// three characters (its first two, or its one, for shorter entries), found
+// through bit tables and then a sorted table of the entries' beginnings.
 class EntryFilter {
 public:
-    explicit EntryFilter(const QStringList& list) : m_pairs(kBits / 64, 0), m_singles(kBits / 64, 0) {
+    explicit EntryFilter(const QStringList& list) : m_bits(kBits / 64, 0) {
+        QStringList entries;
         for (const QString& e : list)
-            if (!e.isEmpty()) m_entries << e;
+            if (!e.isEmpty()) entries << e;
         // An entry that holds another entry adds nothing.
-        QStringList kept;
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
             bool redundant = false;
-            for (qsizetype j = 0; j < m_entries.size() && !redundant; ++j)
-                redundant = j != i && m_entries[i].contains(m_entries[j]) &&
-                            (m_entries[i] != m_entries[j] || j < i);
-            if (!redundant) kept << m_entries[i];
+            for (qsizetype j = 0; j < entries.size() && !redundant; ++j)
+                redundant = j != i && entries[i].contains(entries[j]) && (entries[i] != entries[j] || j < i);
+            if (!redundant) m_entries << entries[i];
         }
-        m_entries = kept;
-        for (const QString& e : std::as_const(m_entries)) {
-            if (e.size() == 1)
-                set(m_singles, e[0].unicode());
-            else
-                set(m_pairs, pair(e[0].unicode(), e[1].unicode()));
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const QString& e = m_entries[i];
+            const int len = int(std::min<qsizetype>(e.size(), 3));
+            m_lengths |= 1 << len;
+            const quint32 key = keyOf(QStringView(e).left(len));
+            m_bits[key >> 6] |= quint64(1) << (key & 63);
+            m_starts.emplace_back(key, int(i));
         }
+        std::sort(m_starts.begin(), m_starts.end());
     }
 
     bool holds(QStringView word) const {
-        if (word.isEmpty() || m_entries.isEmpty()) return false;
-        bool maybe = false;
-        for (qsizetype k = 0; k < word.size() && !maybe; ++k) {
-            const char16_t c = word[k].unicode();
-            maybe = has(m_singles, c) || (k + 1 < word.size() && has(m_pairs, pair(c, word[k + 1].unicode())));
-        }
-        if (!maybe) return false;
-        for (const QString& e : m_entries)
-            if (word.contains(e)) return true;
+        if (m_entries.isEmpty()) return false;
+        for (qsizetype k = 0; k < word.size(); ++k)
+            for (int len = 1; len <= 3 && k + len <= word.size(); ++len) {
+                if (!(m_lengths & (1 << len))) continue;
+                const quint32 key = keyOf(word.mid(k, len));
+                if (!((m_bits[key >> 6] >> (key & 63)) & 1)) continue;
+                auto it = std::lower_bound(m_starts.begin(), m_starts.end(), std::pair<quint32, int>(key, -1));
+                for (; it != m_starts.end() && it->first == key; ++it)
+                    if (word.mid(k).startsWith(m_entries[it->second])) return true;
+            }
         return false;
     }
 
 private:
-    static constexpr size_t kBits = 65536;
-    static size_t pair(char16_t a, char16_t b) { return (size_t(a) * 31 + b) & (kBits - 1); }
-    static void set(std::vector<quint64>& bits, size_t i) { bits[i >> 6] |= quint64(1) << (i & 63); }
-    static bool has(const std::vector<quint64>& bits, size_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+    static constexpr quint32 kBits = 1u << 16;  // 8 KB: stays in the first-level cache
+    // The first one to three characters, hashed; the length counts too.
+    static quint32 keyOf(QStringView s) {
+        quint32 h = quint32(s.size());
+        for (QChar c : s) h = h * 0x9E3779B1u + c.unicode();
+        return (h ^ (h >> 15)) & (kBits - 1);
+    }
 
     QStringList m_entries;
-    std::vector<quint64> m_pairs;
-    std::vector<quint64> m_singles;
+    int m_lengths = 0;              // bit n: some entry begins with n characters looked up (n = 1..3)
+    std::vector<quint64> m_bits;    // the keys of the entries' beginnings
+    std::vector<std::pair<quint32, int>> m_starts;  // (key, entry), sorted
 };
 
 }  // namespace
