@@ -82,12 +82,20 @@ void TLocalData::PreSearchInit() {
     m_marked.clear();
     m_markedKnown = true;
     m_unmarked.clear();
-    qint32 maxArticle = m_corpus.MaxArticleID;
+    // The largest article id. The corpus keeps MaxArticleID as articles are
+    // added; the list itself, whose records lie apart in memory, is gone
+    // through only when it is not the list the last search saw.
     const auto& list = m_corpus.allarticles;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);  // the records lie apart in memory
-        maxArticle = std::max(maxArticle, list[i]->Fid);
+    const TArticleListSeen seen{list.data(), list.size(), m_corpus.MaxArticleID};
+    if (!(seen == m_listSeen)) {
+        m_maxArticle = m_corpus.MaxArticleID;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);
+            m_maxArticle = std::max(m_maxArticle, list[i]->Fid);
+        }
+        m_listSeen = seen;
     }
+    const qint32 maxArticle = m_maxArticle;
     qint32 maxBook = m_corpus.MaxBookID;
     for (qint32 id : m_corpus.combo2idbook) maxBook = std::max(maxBook, id);
     ArticleIsUsed = TBoolArray(std::max(maxArticle, 0) + 1, false);

@@ -144,6 +144,16 @@ private:
     std::vector<const TZvSearchArticle*> m_unmarked;
     // Result records of earlier searches, to be used again.
     TRecordList<TZvSearchResult> m_spare;
+    // The corpus's article list as the last PreSearchInit saw it, and the
+    // largest article id found in it then.
+    struct TArticleListSeen {
+        const void* data = nullptr;
+        size_t size = 0;
+        qint32 maxId = 0;
+        bool operator==(const TArticleListSeen&) const = default;
+    };
+    TArticleListSeen m_listSeen;
+    qint32 m_maxArticle = 0;
 };
 
 }  // namespace velmar
