@@ -4,7 +4,9 @@
 #include "common/errors.h"
 #include "search/search_fixture.h"
 #include "corpus/article.h"
+#include "search/engine_fixture.h"
 #include "search/reindex.h"
+#include "search/search_panel_index.h"
 #include "search/word_index.h"
 
 #include <QTemporaryDir>
@@ -533,6 +535,19 @@ TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
              a.id_group = 1;
              a.parcont1 = u8s("ёжик");
              ReindexArticle(i, a, false);
+         }},
+        {"a search", [](TWordsIndex& i) {
+             test::EngineCorpus c;
+             TLocalData ld(c.corpus, c.params, &i);
+             ld.PreSearchInit();
+             EXPECT_EQ(ld.WordIsUsed.size(), 4u) << "a mark for every word of the loaded index";
+         }},
+        {"the index tab", [](TWordsIndex& i) {
+             test::EngineCorpus c;
+             QTemporaryDir work;
+             TIndexTabModel tab(i, c.corpus, work.path());
+             tab.SetFindText(u8s("ё"));
+             EXPECT_TRUE(tab.page.contains(u8s("ЁЖИК"))) << "the page lists the loaded words";
          }},
     };
     for (const auto& [label, use] : uses) {
