@@ -70,18 +70,18 @@ void TLocalData::SetExactPhrase(const QString& value) {
 // --- search ---
 
 void TLocalData::PreSearchInit() {
-    if (m_index) m_index->WaitLoaded();  // the search marks the index's words
-    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
-    if (WordIsUsed.size() == words && m_markedKnown) {
-        // The panel searches again and again with one index: only the words
-        // the last search marked need clearing, not an array of the index's size.
-        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
-    } else {
-        WordIsUsed.assign(words, TWordUsingInfo{});
-    }
-    m_marked.clear();
-    m_markedKnown = true;
     m_unmarked.clear();
+    if (m_index && !m_index->loaded()) {
+        // The word index is still being read beside the start-up. The
+        // search does not need it, only the marks of its words do: they are
+        // sized when first asked for (MarkUsedWords, GetIDWords), which waits.
+        WordIsUsed.clear();
+        m_marked.clear();
+        m_markedKnown = true;
+        m_wordsUnsized = true;
+    } else {
+        sizeWordMarks();
+    }
     // The largest article id. The corpus keeps MaxArticleID as articles are
     // added; the list itself, whose records lie apart in memory, is gone
     // through only when it is not the list the last search saw.
@@ -277,7 +277,23 @@ TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std
     return searchresults.back().get();
 }
 
+void TLocalData::sizeWordMarks() {
+    if (m_index) m_index->WaitLoaded();
+    m_wordsUnsized = false;
+    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
+    if (WordIsUsed.size() == words && m_markedKnown) {
+        // The panel searches again and again with one index: only the words
+        // the last search marked need clearing, not an array of the index's size.
+        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
+    } else {
+        WordIsUsed.assign(words, TWordUsingInfo{});
+    }
+    m_marked.clear();
+    m_markedKnown = true;
+}
+
 void TLocalData::MarkUsedWords() {
+    if (m_wordsUnsized) sizeWordMarks();
     if (m_unmarked.empty()) return;
     WordMarks marks(WordIsUsed.size());
     for (const TZvSearchArticle* a : m_unmarked) marks.mark(*a);
@@ -357,6 +373,7 @@ private:
 // dictionary nor the articles' other words are gone through.
 void TLocalData::GetIDWords(const QStringList& w) {
     if (m_index) m_index->WaitLoaded();
+    if (m_wordsUnsized) sizeWordMarks();
     idwords.clear();
     const QStringList* words = m_index ? &m_index->words_array : nullptr;
     const size_t count = WordIsUsed.size();

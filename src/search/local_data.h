@@ -116,7 +116,9 @@ public:
     bool locgroupbyyear = false;
     bool MorphSearch = false;
     std::vector<TSearchVar> idwords;
-    std::vector<TWordUsingInfo> WordIsUsed;  // complete after MarkUsedWords
+    // Complete after MarkUsedWords (empty until then when the search began
+    // while the word index was still loading).
+    std::vector<TWordUsingInfo> WordIsUsed;
     TBoolArray ArticleIsUsed;
     TBoolArray BookIsUsed;
     QStringList wordvarlist;
@@ -154,6 +156,10 @@ private:
     };
     TArticleListSeen m_listSeen;
     qint32 m_maxArticle = 0;
+    // WordIsUsed is still to be sized to the word index, which was loading
+    // when the search began.
+    bool m_wordsUnsized = false;
+    void sizeWordMarks();
 };
 
 }  // namespace velmar

@@ -54,6 +54,7 @@ void TLocalData::ReadByte(TStream& f) {
     idwords.assign(size_t(ReadCount(f, 12, "variant count")), TSearchVar{});
     for (TSearchVar& v : idwords) v.ReadByte(f);
     m_markedKnown = false;
+    m_wordsUnsized = false;
     m_unmarked.clear();
     WordIsUsed.assign(size_t(ReadCount(f, 7, "word statistics count")), TWordUsingInfo{});
     for (TWordUsingInfo& w : WordIsUsed) w.ReadByte(f);

@@ -236,15 +236,7 @@ void TWordsIndex::SaveWorkDataToDir(const QString& path) const {
 }
 
 void TWordsIndex::StartLoading(const QString& path) {
-    Clear();
-    work_path = path;
-    terms.folder = path;
-    try {
-        LoadWorkDataFromDir(path);
-    } catch (const EVelmarError&) {
-        // The thread reads it again and reports it as a damaged index.
-    }
-    m_loading = std::async(std::launch::async, [path] {
+    StartLoading(path, [path] {
         auto loading = std::make_unique<TWordsIndex>();
         try {
             loading->LoadIndexFromDir(path);
@@ -254,6 +246,18 @@ void TWordsIndex::StartLoading(const QString& path) {
         }
         return loading;
     });
+}
+
+void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load) {
+    Clear();
+    work_path = path;
+    terms.folder = path;
+    try {
+        LoadWorkDataFromDir(path);
+    } catch (const EVelmarError&) {
+        // The thread reads it again and reports it as a damaged index.
+    }
+    m_loading = std::async(std::launch::async, std::move(load));
 }
 
 bool TWordsIndex::loaded() const {

@@ -82,6 +82,9 @@ public:
     // error). Everything that reads or changes the words calls WaitLoaded
     // first: the search, the index tab, reindexing.
     void StartLoading(const QString& path);
+    // The same with the thread's work given (tests hold it back): load
+    // returns the index read.
+    void StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load);
     void WaitLoaded() const;
     // No loading is pending, or it has finished (WaitLoaded then returns at
     // once); never waits.

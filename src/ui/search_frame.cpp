@@ -368,12 +368,12 @@ void TfrSearchFrame::runSearch(const std::function<TSearchOutcome()>& search) {
     // the list again whatever the search does.
     lbResults->clear();
     TWordsIndex& index = m_ui.session.WordIndex;
-    if (!index.loaded() || index.terms.preparing()) {
-        // A search right after the start waits for the indexes read beside
-        // it (as the search itself would); the strip says why nothing
-        // happens meanwhile.
+    if (index.terms.preparing()) {
+        // A search right after the start waits for the term index read
+        // beside it (as the search itself would); the strip says why nothing
+        // happens meanwhile. The word index is waited for only by what
+        // needs it: the variants panel.
         progress(QStringLiteral("Загружается индекс ..."), 0);
-        index.WaitLoaded();
         TArticleSet changed;
         index.terms.Prepare(*m_ui.session.corpus, changed);
     }

@@ -11,7 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -539,7 +541,8 @@ TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
         {"a search", [](TWordsIndex& i) {
              test::EngineCorpus c;
              TLocalData ld(c.corpus, c.params, &i);
-             ld.PreSearchInit();
+             ld.PreSearchInit();  // does not wait: the search itself needs no word index
+             ld.MarkUsedWords();
              EXPECT_EQ(ld.WordIsUsed.size(), 4u) << "a mark for every word of the loaded index";
          }},
         {"the index tab", [](TWordsIndex& i) {
@@ -567,6 +570,47 @@ TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
     emptied.WaitLoaded();
     EXPECT_EQ(emptied.wordCount(), 0);
     EXPECT_TRUE(emptied.MainRoot.sublinks.empty());
+}
+
+// A search begun while the index is still loading runs without it; its word
+// marks, asked for later, wait for the index and are those of a search
+// begun after the load.
+TEST(IndexFiles, ASearchBegunWhileTheIndexLoadsNeedsItOnlyForItsMarks) {
+    HandIndex hand;
+    test::EngineCorpus c;
+    c.addBook(1, "Учение", 1, 1);
+    c.addArticle(10, 1, "Ёжик в ночи").wrds2 = {0, 1};
+    c.addArticle(11, 1, "ёж и zoo").wrds2 = {1, 2};
+    c.addArticle(12, 1, "7 раз").wrds2 = {3};
+    auto saved = [&](TWordsIndex& i, const std::function<void()>& betweenSearchAndSave) {
+        TLocalData ld(c.corpus, c.params, &i);
+        EXPECT_TRUE(test::runSearch(ld, c.corpus, {.all = "ёж"}));
+        betweenSearchAndSave();
+        ld.GetIDWords(ld.SearchAllWordsList);
+        TStream f;
+        ld.WriteByte(f);
+        return f.data();
+    };
+    TWordsIndex loaded;
+    loaded.LoadIndexFromDir(hand.dir());
+    const QByteArray expected = saved(loaded, [] {});
+
+    // The load is held back until the search has run; should the search wait
+    // for it, the load comes only after five seconds, and loaded() then says so.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    TWordsIndex idx;
+    idx.StartLoading(hand.dir(), [open, dir = hand.dir()] {
+        open.wait_for(std::chrono::seconds(5));
+        auto i = std::make_unique<TWordsIndex>();
+        i->LoadIndexFromDir(dir);
+        return i;
+    });
+    const QByteArray got = saved(idx, [&] {
+        EXPECT_FALSE(idx.loaded()) << "the search waited for the word index";
+        gate.set_value();
+    });
+    EXPECT_EQ(got, expected);
 }
 
 TEST(IndexFiles, ADamagedIndexLoadedInTheBackgroundIsEmpty) {
