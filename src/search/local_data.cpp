@@ -70,22 +70,32 @@ void TLocalData::SetExactPhrase(const QString& value) {
 // --- search ---
 
 void TLocalData::PreSearchInit() {
-    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
-    if (WordIsUsed.size() == words && m_markedKnown) {
-        // The panel searches again and again with one index: only the words
-        // the last search marked need clearing, not an array of the index's size.
-        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
+    m_unmarked.clear();
+    if (m_index && !m_index->loaded()) {
+        // The word index is still being read beside the start-up. The
+        // search does not need it, only the marks of its words do: they are
+        // sized when first asked for (MarkUsedWords, GetIDWords), which waits.
+        WordIsUsed.clear();
+        m_marked.clear();
+        m_markedKnown = true;
+        m_wordsUnsized = true;
     } else {
-        WordIsUsed.assign(words, TWordUsingInfo{});
+        sizeWordMarks();
     }
-    m_marked.clear();
-    m_markedKnown = true;
-    qint32 maxArticle = m_corpus.MaxArticleID;
+    // The largest article id. The corpus keeps MaxArticleID as articles are
+    // added; the list itself, whose records lie apart in memory, is gone
+    // through only when it is not the list the last search saw.
     const auto& list = m_corpus.allarticles;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);  // the records lie apart in memory
-        maxArticle = std::max(maxArticle, list[i]->Fid);
+    const TArticleListSeen seen{list.data(), list.size(), m_corpus.MaxArticleID};
+    if (!(seen == m_listSeen)) {
+        m_maxArticle = m_corpus.MaxArticleID;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + 16 < list.size()) __builtin_prefetch(&list[i + 16]->Fid);
+            m_maxArticle = std::max(m_maxArticle, list[i]->Fid);
+        }
+        m_listSeen = seen;
     }
+    const qint32 maxArticle = m_maxArticle;
     qint32 maxBook = m_corpus.MaxBookID;
     for (qint32 id : m_corpus.combo2idbook) maxBook = std::max(maxBook, id);
     ArticleIsUsed = TBoolArray(std::max(maxArticle, 0) + 1, false);
@@ -93,6 +103,11 @@ void TLocalData::PreSearchInit() {
 }
 
 void TLocalData::ClearSearchResults() {
+    // The records are kept for the next search's results: tens of thousands
+    // of small allocations and frees per search would cost more than the
+    // search itself.
+    m_spare.reserve(m_spare.size() + searchresults.size());
+    for (auto& r : searchresults) m_spare.push_back(std::move(r));
     searchresults.clear();
     MorphSummaryList.clear();
     sortedtype = -1;
@@ -155,7 +170,6 @@ bool TLocalData::ExecuteSearchOverContent() {
     SrchElement = std::make_unique<TSearchElement>();
     SrchElement->FillSrchElement(FSearchAllWords, m_phm, MorphSearch);
 
-    WordMarks marks(WordIsUsed.size());
     const QString expression = RegExpSearchString.trimmed();
     if (!expression.isEmpty()) {
         const QRegularExpression re(expression);
@@ -168,9 +182,8 @@ bool TLocalData::ExecuteSearchOverContent() {
             for (int i = 0; i <= m.lastCapturedIndex() && !m.captured(i).isEmpty(); ++i)
                 SearchAllWordsList << m.captured(i);
             AddToSearchResultAYS(a.get());
-            marks.mark(*a);
+            m_unmarked.push_back(a.get());
         }
-        marks.applyTo(WordIsUsed, m_marked);
         sortUniqueWords(SearchAllWordsList);
         return true;
     }
@@ -213,32 +226,32 @@ bool TLocalData::ExecuteSearchOverContent() {
         places.reserve(c.maybe.countSet());
         c.maybe.forEach([&](size_t i) { places.push_back(quint32(i)); });
         searchresults.reserve(searchresults.size() + places.size());
-        // With many results the time goes into fetching each article and its
-        // word ids from memory: ask for them a few articles ahead.
+        m_unmarked.reserve(places.size());
+        // With many results the time goes into fetching each article's
+        // record from memory (its id and its place in the books lie on two
+        // cache lines): ask for them a few articles ahead.
         const auto& list = m_corpus.allarticles;
-        constexpr size_t kAhead = 8;
+        constexpr size_t kAhead = 12;
         for (size_t k = 0; k < places.size(); ++k) {
-            if (k + 2 * kAhead < places.size()) {
-                const TZvSearchArticle* later = list[places[k + 2 * kAhead]].get();
-                __builtin_prefetch(later);
-                __builtin_prefetch(&later->wrds2);
+            if (k + kAhead < places.size()) {
+                const TZvSearchArticle* later = list[places[k + kAhead]].get();
+                __builtin_prefetch(&later->Fid);
+                __builtin_prefetch(&later->id_book);
             }
-            if (k + kAhead < places.size()) __builtin_prefetch(list[places[k + kAhead]]->wrds2.constData());
             const size_t i = places[k];
             TZvSearchArticle* a = list[i].get();
             if (!bookSearched(a->id_book)) continue;
             if (!c.sure.has(i) && !matches(a->parcontU)) continue;
             AddToSearchResultAYS(a);
-            marks.mark(*a);
+            m_unmarked.push_back(a);
         }
     } else {
         for (const auto& a : m_corpus.allarticles) {
             if (!bookSearched(a->id_book) || !matches(a->parcontU)) continue;
             AddToSearchResultAYS(a.get());
-            marks.mark(*a);
+            m_unmarked.push_back(a.get());
         }
     }
-    marks.applyTo(WordIsUsed, m_marked);
     // The article views highlight every word the search looked for.
     SearchAllWordsList += SearchAnyWordsList;
     if (exactsearch) SearchAllWordsList << FSearchExactPhrase;
@@ -248,44 +261,219 @@ bool TLocalData::ExecuteSearchOverContent() {
 
 TZvSearchResult* TLocalData::AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result) {
     sortedtype = -1;
+    if (!result && !m_spare.empty()) {
+        result = std::move(m_spare.back());
+        m_spare.pop_back();
+        *result = TZvSearchResult();
+    }
     if (!result) result = std::make_unique<TZvSearchResult>();
     result->hidden_as_duplicate = false;
     result->setArticle(article);
     if (article) {
         setArticleUsed(article->Fid, true);
-        result->tolistbox = ResultCaption(m_corpus, *article);
+        result->makeCaptionFrom(&m_corpus);
     }
     searchresults.push_back(std::move(result));
     return searchresults.back().get();
+}
+
+void TLocalData::sizeWordMarks() {
+    if (m_index) m_index->WaitLoaded();
+    m_wordsUnsized = false;
+    const size_t words = size_t(m_index ? m_index->wordCount() : 0);
+    if (WordIsUsed.size() == words && m_markedKnown) {
+        // The panel searches again and again with one index: only the words
+        // the last search marked need clearing, not an array of the index's size.
+        for (qint32 id : m_marked) WordIsUsed[size_t(id)] = TWordUsingInfo{};
+    } else {
+        WordIsUsed.assign(words, TWordUsingInfo{});
+    }
+    m_marked.clear();
+    m_markedKnown = true;
+}
+
+void TLocalData::MarkUsedWords() {
+    if (m_wordsUnsized) sizeWordMarks();
+    if (m_unmarked.empty()) return;
+    WordMarks marks(WordIsUsed.size());
+    for (const TZvSearchArticle* a : m_unmarked) marks.mark(*a);
+    marks.applyTo(WordIsUsed, m_marked);
+    m_unmarked.clear();
 }
 
 TZvSearchArticle* TLocalData::articleOf(TZvSearchResult& r) const { return r.article(m_corpus); }
 
 // --- variants ---
 
+namespace {
+
+// Whether a dictionary word holds some entry of a list as a substring. Most
+// words hold none: an entry is compared only where the word holds its first
+// three characters (its first two, or its one, for shorter entries), found
+// through bit tables and then a sorted table of the entries' beginnings.
+class EntryFilter {
+public:
+    explicit EntryFilter(const QStringList& list) : m_bits(kBits / 64, 0) {
+        QStringList entries;
+        for (const QString& e : list)
+            if (!e.isEmpty()) entries << e;
+        // An entry that holds another entry adds nothing.
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            bool redundant = false;
+            for (qsizetype j = 0; j < entries.size() && !redundant; ++j)
+                redundant = j != i && entries[i].contains(entries[j]) && (entries[i] != entries[j] || j < i);
+            if (!redundant) m_entries << entries[i];
+        }
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const QString& e = m_entries[i];
+            const int len = int(std::min<qsizetype>(e.size(), 3));
+            m_lengths |= 1 << len;
+            const quint32 key = keyOf(QStringView(e).left(len));
+            m_bits[key >> 6] |= quint64(1) << (key & 63);
+            m_starts.emplace_back(key, int(i));
+        }
+        std::sort(m_starts.begin(), m_starts.end());
+    }
+
+    bool holds(QStringView word) const {
+        if (m_entries.isEmpty()) return false;
+        for (qsizetype k = 0; k < word.size(); ++k)
+            for (int len = 1; len <= 3 && k + len <= word.size(); ++len) {
+                if (!(m_lengths & (1 << len))) continue;
+                const quint32 key = keyOf(word.mid(k, len));
+                if (!((m_bits[key >> 6] >> (key & 63)) & 1)) continue;
+                auto it = std::lower_bound(m_starts.begin(), m_starts.end(), std::pair<quint32, int>(key, -1));
+                for (; it != m_starts.end() && it->first == key; ++it)
+                    if (word.mid(k).startsWith(m_entries[it->second])) return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr quint32 kBits = 1u << 16;  // 8 KB: stays in the first-level cache
+    // The first one to three characters, hashed; the length counts too.
+    static quint32 keyOf(QStringView s) {
+        quint32 h = quint32(s.size());
+        for (QChar c : s) h = h * 0x9E3779B1u + c.unicode();
+        return (h ^ (h >> 15)) & (kBits - 1);
+    }
+
+    QStringList m_entries;
+    int m_lengths = 0;              // bit n: some entry begins with n characters looked up (n = 1..3)
+    std::vector<quint64> m_bits;    // the keys of the entries' beginnings
+    std::vector<std::pair<quint32, int>> m_starts;  // (key, entry), sorted
+};
+
+}  // namespace
+
+// The variants: of the words marked used, those that hold an entry of w, each
+// with the found articles (in list order) that hold it. The words of the
+// found articles are filtered by w as they are marked, and only the words
+// marked can be used or have articles listed, so neither the whole
+// dictionary nor the articles' other words are gone through.
 void TLocalData::GetIDWords(const QStringList& w) {
+    if (m_index) m_index->WaitLoaded();
+    if (m_wordsUnsized) sizeWordMarks();
     idwords.clear();
     const QStringList* words = m_index ? &m_index->words_array : nullptr;
-    for (size_t i = 0; i < WordIsUsed.size(); ++i) {
-        TWordUsingInfo& info = WordIsUsed[i];
-        info.shlokarray.clear();
-        if (!info.used) continue;
-        const QString word = words ? words->value(qsizetype(i)) : QString();
-        info.used = !word.isEmpty() && [&] {
-            for (const QString& entry : w)
-                if (!entry.isEmpty() && word.contains(entry)) return true;
-            return false;
-        }();
+    const size_t count = WordIsUsed.size();
+    auto wordAt = [&](size_t i) { return words ? words->value(qsizetype(i)) : QString(); };
+    const EntryFilter filter(w);
+
+    if (!m_markedKnown) {
+        // A loaded saved search: any word may be marked.
+        MarkUsedWords();
+        for (size_t i = 0; i < count; ++i) {
+            TWordUsingInfo& info = WordIsUsed[i];
+            info.shlokarray.clear();
+            if (info.used) info.used = filter.holds(wordAt(i));
+        }
+    } else {
+        for (qint32 id : m_marked) {
+            TWordUsingInfo& info = WordIsUsed[size_t(id)];
+            info.shlokarray.clear();
+            if (info.used) info.used = filter.holds(wordAt(size_t(id)));
+        }
     }
-    for (const auto& r : searchresults) {
-        const TZvSearchArticle* a = articleOf(*r);
-        if (!a) continue;
-        for (qint32 id : a->wrds2)
-            if (id >= 0 && size_t(id) < WordIsUsed.size() && WordIsUsed[size_t(id)].used)
-                WordIsUsed[size_t(id)].shlokarray << a->Fid;
+
+    // Which words hold an entry. With many articles to go through, every
+    // word of the dictionary is tested once, in order, into a bit set that
+    // stays in the cache; with few, each word met is tested when first met.
+    // Either way WordIsUsed, far larger, is touched only for words that pass.
+    const size_t articles = m_unmarked.empty() ? searchresults.size() : m_unmarked.size();
+    const bool scanned = words && articles * 64 > count;
+    std::vector<quint64> passing;
+    std::vector<quint8> verdict;  // 0 not yet tested, 1 holds no entry, 2 holds one
+    if (scanned) {
+        passing.assign((count + 63) / 64, 0);
+        for (size_t i = 0; i < count && i < size_t(words->size()); ++i)
+            if (filter.holds(words->at(qsizetype(i)))) passing[i >> 6] |= quint64(1) << (i & 63);
+    } else {
+        verdict.assign(count, 0);
     }
-    for (size_t i = 0; i < WordIsUsed.size(); ++i)
-        if (WordIsUsed[i].used) idwords.push_back(TSearchVar{qint32(i), words->value(qsizetype(i)), true, false});
+    auto passes = [&](size_t id) {
+        if (scanned) return bool((passing[id >> 6] >> (id & 63)) & 1);
+        quint8& v = verdict[id];
+        if (!v) v = filter.holds(wordAt(id)) ? 2 : 1;
+        return v == 2;
+    };
+    // After the filtering above a word is used only if it passes: marked
+    // now, it is used exactly when it passes.
+    auto markIfPasses = [&](size_t id) {
+        if (!passes(id)) return false;
+        TWordUsingInfo& info = WordIsUsed[id];
+        if (!info.used) {
+            info.used = true;
+            m_marked.push_back(qint32(id));
+        }
+        return true;
+    };
+
+    // Right after a search the results are the articles found, in the same
+    // order: one pass marks the words and lists the articles.
+    bool onePass = !m_unmarked.empty() && m_unmarked.size() == searchresults.size();
+    for (size_t k = 0; onePass && k < m_unmarked.size(); ++k) onePass = searchresults[k]->Fay == m_unmarked[k];
+    if (onePass) {
+        // The time goes into fetching every found article's word ids: the
+        // records and then the arrays are asked for ahead of their turn.
+        constexpr size_t kAhead = 6;
+        const size_t n = m_unmarked.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 2 * kAhead < n) __builtin_prefetch(&m_unmarked[k + 2 * kAhead]->wrds2);
+            if (k + kAhead < n) {
+                const TIntArray& later = m_unmarked[k + kAhead]->wrds2;
+                const char* from = reinterpret_cast<const char*>(later.constData());
+                const char* to = reinterpret_cast<const char*>(later.constData() + later.size());
+                for (const char* p = from; p < to && p < from + 512; p += 64) __builtin_prefetch(p);
+            }
+            const TZvSearchArticle* a = m_unmarked[k];
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count && markIfPasses(size_t(id)))
+                    WordIsUsed[size_t(id)].shlokarray << a->Fid;
+        }
+    } else {
+        for (const TZvSearchArticle* a : m_unmarked)
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count) markIfPasses(size_t(id));
+        for (const auto& r : searchresults) {
+            const TZvSearchArticle* a = articleOf(*r);
+            if (!a) continue;
+            for (qint32 id : a->wrds2)
+                if (id >= 0 && size_t(id) < count && passes(size_t(id)) && WordIsUsed[size_t(id)].used)
+                    WordIsUsed[size_t(id)].shlokarray << a->Fid;
+        }
+    }
+    m_unmarked.clear();
+
+    if (!m_markedKnown) {
+        for (size_t i = 0; i < count; ++i)
+            if (WordIsUsed[i].used) idwords.push_back(TSearchVar{qint32(i), wordAt(i), true, false});
+        return;
+    }
+    std::sort(m_marked.begin(), m_marked.end());
+    m_marked.erase(std::unique(m_marked.begin(), m_marked.end()), m_marked.end());
+    for (qint32 id : m_marked)
+        if (WordIsUsed[size_t(id)].used) idwords.push_back(TSearchVar{id, wordAt(size_t(id)), true, false});
 }
 
 void TLocalData::ConstructWordVarList() {

@@ -56,6 +56,11 @@ public:
     TZvSearchResult* AddToSearchResultAYS(TZvSearchArticle* article, std::unique_ptr<TZvSearchResult> result = nullptr);
 
     // --- variants ---
+    // Sets `used` in WordIsUsed for every word of every article the last
+    // search found. A search leaves this to be done when first needed (by
+    // GetIDWords and WriteByte, which call it): the variants panel is often
+    // closed, and a frequent word finds tens of thousands of articles.
+    void MarkUsedWords();
     void GetIDWords(const QStringList& w);
     void ConstructWordVarList();
     void SetResultVisibilityByVariants();
@@ -111,6 +116,8 @@ public:
     bool locgroupbyyear = false;
     bool MorphSearch = false;
     std::vector<TSearchVar> idwords;
+    // Complete after MarkUsedWords (empty until then when the search began
+    // while the word index was still loading).
     std::vector<TWordUsingInfo> WordIsUsed;
     TBoolArray ArticleIsUsed;
     TBoolArray BookIsUsed;
@@ -134,6 +141,25 @@ private:
     // marked ones; loading a saved search does not keep the list).
     std::vector<qint32> m_marked;
     bool m_markedKnown = false;
+    // The articles the last search found whose words are not yet marked in
+    // WordIsUsed (the records live as long as the corpus).
+    std::vector<const TZvSearchArticle*> m_unmarked;
+    // Result records of earlier searches, to be used again.
+    TRecordList<TZvSearchResult> m_spare;
+    // The corpus's article list as the last PreSearchInit saw it, and the
+    // largest article id found in it then.
+    struct TArticleListSeen {
+        const void* data = nullptr;
+        size_t size = 0;
+        qint32 maxId = 0;
+        bool operator==(const TArticleListSeen&) const = default;
+    };
+    TArticleListSeen m_listSeen;
+    qint32 m_maxArticle = 0;
+    // WordIsUsed is still to be sized to the word index, which was loading
+    // when the search began.
+    bool m_wordsUnsized = false;
+    void sizeWordMarks();
 };
 
 }  // namespace velmar

@@ -10,6 +10,7 @@
 namespace velmar {
 
 void TLocalData::WriteByte(TStream& f) {
+    MarkUsedWords();
     TBaseItemClass::WriteByte(f);
     for (const QString* s : {&FSearchAnyWords, &FSearchAllWords, &FSearchExceptWords, &FSearchExactPhrase,
                              &FSearchExactPhraseOriginal, &Fidbooks, &InitialSrchString, &RegExpSearchString})
@@ -53,6 +54,8 @@ void TLocalData::ReadByte(TStream& f) {
     idwords.assign(size_t(ReadCount(f, 12, "variant count")), TSearchVar{});
     for (TSearchVar& v : idwords) v.ReadByte(f);
     m_markedKnown = false;
+    m_wordsUnsized = false;
+    m_unmarked.clear();
     WordIsUsed.assign(size_t(ReadCount(f, 7, "word statistics count")), TWordUsingInfo{});
     for (TWordUsingInfo& w : WordIsUsed) w.ReadByte(f);
     ReadByteBooleanArray(f, ArticleIsUsed);

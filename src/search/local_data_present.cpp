@@ -80,19 +80,36 @@ void TLocalData::SortBy() {
 namespace {
 
 // Sorts the results by their keys, computed once each rather than twice per
-// comparison; stable, and a list already in order is left as it is.
+// comparison; stable, and a list already in order is left as it is (found
+// out on the way, without keeping the keys).
 template <class KeyOf, class Less>
 void sortByKeys(TRecordList<TZvSearchResult>& results, KeyOf keyOf, Less less) {
     using Key = decltype(keyOf(*results.front()));
     if (results.size() < 2) return;
+    // The keys come from the articles' records, which lie apart in memory:
+    // the results and then the records are asked for ahead of their turn.
+    constexpr size_t kAhead = 8;
+    const size_t n = results.size();
+    auto keyAt = [&](size_t i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(results[i + 2 * kAhead].get());
+        if (i + kAhead < n)
+            if (const TZvSearchArticle* later = results[i + kAhead]->Fay) __builtin_prefetch(&later->id_book);
+        return keyOf(*results[i]);
+    };
+    size_t inOrder = 1;
+    Key last = keyAt(0);
+    for (; inOrder < n; ++inOrder) {
+        Key next = keyAt(inOrder);
+        if (less(next, last)) break;
+        last = next;
+    }
+    if (inOrder == n) return;
     std::vector<std::pair<Key, size_t>> keys;
-    keys.reserve(results.size());
-    for (size_t i = 0; i < results.size(); ++i) keys.emplace_back(keyOf(*results[i]), i);
-    auto byKey = [&](const auto& x, const auto& y) { return less(x.first, y.first); };
-    if (std::is_sorted(keys.begin(), keys.end(), byKey)) return;
-    std::stable_sort(keys.begin(), keys.end(), byKey);
+    keys.reserve(n);
+    for (size_t i = 0; i < n; ++i) keys.emplace_back(keyAt(i), i);
+    std::stable_sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) { return less(x.first, y.first); });
     TRecordList<TZvSearchResult> sorted;
-    sorted.reserve(results.size());
+    sorted.reserve(n);
     for (const auto& k : keys) sorted.push_back(std::move(results[k.second]));
     results = std::move(sorted);
 }
@@ -145,13 +162,13 @@ QList<TSearchListRow> TLocalData::PutSearchInListBox() {
     SortBy();
     QList<TSearchListRow> rows;
     for (const auto& r : searchresults)
-        if (IsVisible(*r)) rows.append({r->tolistbox, r.get()});
+        if (IsVisible(*r)) rows.append({r.get()});
     return rows;
 }
 
 QStringList TLocalData::CopySearchToStringList() {
     QStringList captions;
-    for (const TSearchListRow& row : PutSearchInListBox()) captions << row.caption;
+    for (const TSearchListRow& row : PutSearchInListBox()) captions << row.caption();
     return captions;
 }
 
@@ -214,7 +231,7 @@ TSearchTree TLocalData::FillTreeViewBySearchResults() {
             if (letter) lettersGroup = tree.size() - 1;
         }
         TSearchTreeNode node;
-        node.caption = r->tolistbox;
+        node.caption = r->caption();
         if ((bookId == 42 || bookId == 43 || bookId == 44) && book)
             node.caption.remove(book->bookname + QStringLiteral(", "));
         node.result = r.get();

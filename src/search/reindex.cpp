@@ -11,6 +11,7 @@
 namespace velmar {
 
 void ReindexArticle(TWordsIndex& index, TZvSearchArticle& article, bool storeAtOnce) {
+    index.WaitLoaded();
     const QStringList complete = GetWords(article.parcont1, {.dup = true, .ignore_braces = true});
     QSet<QString> added(complete.cbegin(), complete.cend());
 

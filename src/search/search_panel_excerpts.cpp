@@ -121,7 +121,7 @@ TExcerptPage OpenHTMLView(TLocalData& ld, TCorpus& corpus, int s) {
         const TZvSearchArticle* a = r.article(corpus);
         if (!a) continue;
         // Headed like the result's row: many articles have no encyclopedia title.
-        const QString caption = r.tolistbox.isEmpty() ? ResultCaption(corpus, *a) : r.tolistbox;
+        const QString caption = r.caption().isEmpty() ? ResultCaption(corpus, *a) : r.caption();
         blocks += QStringLiteral("<a href=\"[artidx:") + QString::number(a->Fid) + QStringLiteral("]\">") +
                   caption.toHtmlEscaped() + QStringLiteral("</a><br>");
         for (const QString& e : ArticleExcerpts(ExcerptPlainText(a->parcont1), words)) blocks += e + QStringLiteral("<br>");

@@ -19,11 +19,13 @@ bool TIndexTabModel::groupChecked(int group) const { return group >= 1 && group 
 
 void TIndexTabModel::setGroupChecked(int group, bool on) {
     if (group < 1 || group > 6) return;
+    m_index.WaitLoaded();
     m_checked[size_t(group)] = on;
     RefreshPage();  // reads the six boxes into the index's switches
 }
 
 void TIndexTabModel::SetFindText(const QString& text) {
+    m_index.WaitLoaded();
     m_index.cur_search = text.trimmed().toUpper();
     resetRange();
     RefreshPage();
@@ -31,6 +33,7 @@ void TIndexTabModel::SetFindText(const QString& text) {
 }
 
 bool TIndexTabModel::HandleLink(const QString& url) {
+    m_index.WaitLoaded();
     if (url.startsWith(u"wrd:")) {
         m_index.cur_search = url.mid(4);
         resetRange();
@@ -76,7 +79,10 @@ void TIndexTabModel::listArticlesOf(const QString& w) {
     }
 }
 
-void TIndexTabModel::RefreshPage() { m_index.FillWWW(); }
+void TIndexTabModel::RefreshPage() {
+    m_index.WaitLoaded();
+    m_index.FillWWW();
+}
 
 void TIndexTabModel::showPage(const QString& html) {
     page = html;

@@ -22,7 +22,8 @@ struct TIndexArticleRow {
 
 // The index tab ("Индекс") without its widgets: six group check boxes, the
 // field "Найти", the index page and the articles of the chosen word. It is
-// the word index's view while it lives.
+// the word index's view while it lives. Everything but the constructor
+// waits for an index that is loading in the background (StartLoading).
 class TIndexTabModel : public TWordIndexView {
 public:
     // workDir is where the page state ("work.dat") is saved: the index folder.

@@ -1,6 +1,7 @@
 #include "search/search_result.h"
 
 #include "corpus/corpus.h"
+#include "search/search_tree.h"
 
 namespace velmar {
 
@@ -16,6 +17,16 @@ void TZvSearchResult::setArticle(TZvSearchArticle* a) {
     art_id = a->Fid;
     order_id = a->id_order;
 }
+
+const QString& TZvSearchResult::caption() {
+    if (m_captionFrom) {
+        if (const TZvSearchArticle* a = article(*m_captionFrom)) tolistbox = ResultCaption(*m_captionFrom, *a);
+        m_captionFrom = nullptr;
+    }
+    return tolistbox;
+}
+
+QString TSearchListRow::caption() const { return result ? result->caption() : QString(); }
 
 QString ResultCaption(const TCorpus& corpus, const TZvSearchArticle& a) {
     const TZvSearchBook* book = corpus.book(a.id_book);
@@ -33,7 +44,7 @@ QString ResultCaption(const TCorpus& corpus, const TZvSearchArticle& a) {
 void TZvSearchResult::WriteByte(TStream& f) {
     TBaseItemClass::WriteByte(f);
     if (Fay) setArticle(Fay);
-    WriteString(f, tolistbox);
+    WriteString(f, caption());
     WriteBoolean(f, hidden_as_duplicate);
     f.writeValue<qint16>(book_id);
     WriteInteger(f, art_id);
@@ -43,6 +54,7 @@ void TZvSearchResult::WriteByte(TStream& f) {
 void TZvSearchResult::ReadByte(TStream& f) {
     ReadVersion(f);
     Fay = nullptr;
+    m_captionFrom = nullptr;
     tolistbox = ReadString(f);
     hidden_as_duplicate = ReadBoolean(f);
     book_id = f.readValue<qint16>("book id");

@@ -17,7 +17,14 @@ public:
     TZvSearchArticle* article(const TCorpus& corpus);
     void setArticle(TZvSearchArticle* a);
 
-    // Refreshes book_id, art_id and order_id from the article when it is set.
+    // The caption the result list shows (tolistbox). A search leaves it to
+    // be made from the article when first asked for: the list asks only for
+    // the rows on screen, and a search may find tens of thousands.
+    const QString& caption();
+    void makeCaptionFrom(const TCorpus* corpus) { m_captionFrom = corpus; }
+
+    // Refreshes book_id, art_id and order_id from the article when it is
+    // set; writes the caption, made first if it is still to be made.
     void WriteByte(TStream& f) override;
     void ReadByte(TStream& f) override;
 
@@ -27,6 +34,9 @@ public:
     qint16 book_id = 0;
     qint32 art_id = 0;
     qint32 order_id = 0;
+
+private:
+    const TCorpus* m_captionFrom = nullptr;  // set while the caption is still to be made
 };
 
 // The caption a found article has in the result list, and wherever else an

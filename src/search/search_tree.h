@@ -8,10 +8,11 @@ namespace velmar {
 
 class TZvSearchResult;
 
-// One row of the result list.
+// One row of the result list. The caption is the result's, made when first
+// asked for.
 struct TSearchListRow {
-    QString caption;
     TZvSearchResult* result = nullptr;
+    QString caption() const;
 };
 
 // A node of the result tree: a book group, a year node under the letters

@@ -119,6 +119,11 @@ public:
     // cannot serve (the caller then scans).
     bool Prepare(const TCorpus& corpus, TArticleSet& changed);
     bool ready() const { return m_ready; }
+    // Preparing in the background has not finished yet (Prepare would wait);
+    // never waits.
+    bool preparing() const {
+        return m_pending.valid() && m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     TCandidates forElement(const TSearchElement& e) const;
     TCandidates forWord(const TSrchWord& w) const;

@@ -136,6 +136,7 @@ void TWordRoot::ReadByte(TStream& f, const WordVisitor& onWord, QString& prefix,
 TWordsIndex::TWordsIndex() = default;
 
 void TWordsIndex::Clear() {
+    WaitLoaded();
     MainRoot = TWordRoot{};
     MaxID = 0;
     words_array.clear();
@@ -232,6 +233,56 @@ void TWordsIndex::SaveWorkDataToDir(const QString& path) const {
     WriteInteger(f, w_to);
     QDir().mkpath(path);
     writeFileAtomically(QDir(path).filePath(QStringLiteral("work.dat")), f.data());
+}
+
+void TWordsIndex::StartLoading(const QString& path) {
+    StartLoading(path, [path] {
+        auto loading = std::make_unique<TWordsIndex>();
+        try {
+            loading->LoadIndexFromDir(path);
+        } catch (const EVelmarError&) {
+            // LoadIndexFromDir has emptied it: a damaged index is rebuilt
+            // later, and the program goes on without one meanwhile.
+        }
+        return loading;
+    });
+}
+
+void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load) {
+    Clear();
+    work_path = path;
+    terms.folder = path;
+    try {
+        LoadWorkDataFromDir(path);
+    } catch (const EVelmarError&) {
+        // The thread reads it again and reports it as a damaged index.
+    }
+    m_loading = std::async(std::launch::async, std::move(load));
+}
+
+bool TWordsIndex::loaded() const {
+    return !m_loading.valid() || m_loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void TWordsIndex::WaitLoaded() const {
+    if (!m_loading.valid()) return;
+    std::unique_ptr<TWordsIndex> done = m_loading.get();
+    const_cast<TWordsIndex*>(this)->takeLoaded(*done);
+}
+
+void TWordsIndex::takeLoaded(TWordsIndex& from) {
+    MainRoot = std::move(from.MainRoot);
+    // The letter nodes point up to the root, which has moved.
+    for (const auto& child : MainRoot.sublinks) child->parent = &MainRoot;
+    MaxID = from.MaxID;
+    words_array = std::move(from.words_array);
+    words_nodes = std::move(from.words_nodes);
+    for (TWordRoot*& node : words_nodes)
+        if (node == &from.MainRoot) node = &MainRoot;
+    groupSwitches = from.groupSwitches;
+    cur_search = from.cur_search;
+    w_from = from.w_from;
+    w_to = from.w_to;
 }
 
 void TWordsIndex::LoadIndexFromDir(const QString& path) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -69,8 +70,25 @@ public:
     TWordsIndex();
     qint16 GetVersion() const override { return kVersion; }
 
-    // Empties the tree and the page state; the view binding stays.
+    // Empties the tree and the page state; the view binding stays. Waits
+    // for loading in the background first, so that nothing loaded later
+    // comes back.
     void Clear();
+
+    // Loads the index from path in another thread, so that the program can
+    // show its first article meanwhile; the page state (work.dat) is read
+    // at once. WaitLoaded waits for the thread and takes what it read: the
+    // index, or an empty one when a file is damaged (LoadIndexFromDir's
+    // error). Everything that reads or changes the words calls WaitLoaded
+    // first: the search, the index tab, reindexing.
+    void StartLoading(const QString& path);
+    // The same with the thread's work given (tests hold it back): load
+    // returns the index read.
+    void StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load);
+    void WaitLoaded() const;
+    // No loading is pending, or it has finished (WaitLoaded then returns at
+    // once); never waits.
+    bool loaded() const;
 
     TWordRoot* AddWord(const QString& w, qint32 artid, int add_v, int group);
     TWordRoot* FindWord(const QString& w) const;  // lookup without creating
@@ -112,6 +130,12 @@ public:
     mutable TTermIndex terms;
 
 private:
+    void takeLoaded(TWordsIndex& from);
+    // The index StartLoading is reading. WaitLoaded is const because to its
+    // readers the index has been loaded all along; what it takes over is
+    // the index's own content.
+    mutable std::future<std::unique_ptr<TWordsIndex>> m_loading;
+
     QString subBlock(const TWordRoot& node, const QString& prefix, const QString& word, int p) const;
 };
 

@@ -106,13 +106,11 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
     }
 
     if (options.loadWordIndex) {
-        try {
-            session.WordIndex.LoadIndexFromDir(f.idx());
-        } catch (const std::exception&) {
-            session.WordIndex.Clear();  // a damaged index is rebuilt later; start on without one
-        }
-        // The term index is read (or made) beside the start-up; the first
-        // search waits for it if it has not finished.
+        // Both indexes are read beside the start-up, so that the first
+        // article shows sooner; a search, the index tab or a reindex waits
+        // for them if they have not finished. A damaged word index leaves
+        // an empty one (rebuilt later).
+        session.WordIndex.StartLoading(f.idx());
         if (options.loadCorpus) session.WordIndex.terms.StartPreparing(*session.corpus);
     }
 

@@ -519,18 +519,20 @@ int benchSearch(const QString& home, const Options& o) {
                 .arg(mb(double(cacheBytes))));
     }
 
-    out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each (the results, list rows and word marks included):")
+    out(QStringLiteral("%1 queries over %2 articles, median of %3 runs each (the results and list rows included; "
+                          "+variants: also the word marks and spelling variants of an open variants panel):")
             .arg(queries.size())
             .arg(c->allarticles.size())
             .arg(o.runs));
-    out(QStringLiteral("    index       scan    ratio  results"));
-    std::vector<double> indexTimes, ratios;
+    out(QStringLiteral("    index       scan    ratio  results  +variants"));
+    std::vector<double> indexTimes, ratios, variantTimes;
     double worst = 0;
     for (const BenchQuery& q : queries) {
         if (!o.only.isEmpty() && q.label != o.only) continue;
-        qsizetype found[2] = {0, 0};
-        double seconds[2] = {0, 0};
-        for (int path = 0; path < 2; ++path) {
+        qsizetype found[3] = {0, 0, 0};
+        double seconds[3] = {0, 0, 0};
+        // 0: the index, 1: the scan, 2: the index with the variants panel open.
+        for (int path = 0; path < 3; ++path) {
             // One search object per path, used again for every run, as a
             // search panel uses its own.
             TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
@@ -548,6 +550,14 @@ int benchSearch(const QString& home, const Options& o) {
                 ld.ReadBookIDInformation(c->combo2idbook);
                 ld.ExecuteSearchOverContent();
                 found[path] = ld.PutSearchInListBox().size();
+                if (path == 2) {
+                    // As the panel does: the words it highlights, then the variants.
+                    ld.SearchAllWordsList += ld.SearchAnyWordsList;
+                    if (!ld.FSearchExactPhrase.isEmpty()) ld.SearchAllWordsList << ld.FSearchExactPhrase;
+                    sortUniqueWords(ld.SearchAllWordsList);
+                    ld.GetIDWords(ld.SearchAllWordsList);
+                    ld.ConstructWordVarList();
+                }
             });
         }
         QString text = q.all;
@@ -556,14 +566,55 @@ int benchSearch(const QString& home, const Options& o) {
         if (!q.phrase.isEmpty()) text += QStringLiteral(" | phrase: ") + q.phrase;
         if (!q.regex.isEmpty()) text += QStringLiteral(" | regex: ") + q.regex;
         const double ratio = seconds[1] / std::max(seconds[0], 1e-9);
-        out(QStringLiteral("  %1 ms %2 ms %3x %4  %5: %6%7")
+        out(QStringLiteral("  %1 ms %2 ms %3x %4  %5 ms  %6: %7%8")
                 .arg(seconds[0] * 1000, 7, 'f', 2)
                 .arg(seconds[1] * 1000, 7, 'f', 1)
                 .arg(ratio, 6, 'f', 1)
                 .arg(found[0], 6)
+                .arg(seconds[2] * 1000, 7, 'f', 2)
                 .arg(q.label, text)
                 .arg(found[0] != found[1] ? QStringLiteral("  (the scan found %1!)").arg(found[1]) : QString()));
         indexTimes.push_back(seconds[0]);
+        variantTimes.push_back(seconds[2]);
+        if (!o.only.isEmpty()) {
+            // One query asked for: where its index time goes, step by step.
+            TLocalData ld(*c, params, &index, q.morph ? phm.get() : nullptr);
+            std::vector<double> steps[6];
+            for (int r = 0; r < o.runs; ++r) {
+                QElapsedTimer t;
+                t.start();
+                auto lap = [&](int step) {
+                    steps[step].push_back(double(t.nsecsElapsed()) / 1e6);
+                    t.restart();
+                };
+                ld.PreSearchInit();
+                lap(0);
+                ld.ClearSearchResults();
+                lap(5);
+                ld.MorphSearch = q.morph;
+                ld.SetAllWordsSrch(q.all);
+                ld.SetAnyWords(q.any);
+                ld.SetExceptWords(q.none);
+                ld.SetExactPhrase(q.phrase);
+                ld.RegExpSearchString = q.regex;
+                ld.ReadBookIDInformation(c->combo2idbook);
+                lap(1);
+                ld.ExecuteSearchOverContent();
+                lap(2);
+                ld.PutSearchInListBox();
+                lap(3);
+                ld.GetIDWords(ld.SearchAllWordsList);
+                ld.ConstructWordVarList();
+                lap(4);
+            }
+            out(QStringLiteral("  steps (median ms): prepare %1, clear %6, query %2, search %3, list %4, variants %5")
+                    .arg(median(steps[0]), 0, 'f', 2)
+                    .arg(median(steps[1]), 0, 'f', 2)
+                    .arg(median(steps[2]), 0, 'f', 2)
+                    .arg(median(steps[3]), 0, 'f', 2)
+                    .arg(median(steps[4]), 0, 'f', 2)
+                    .arg(median(steps[5]), 0, 'f', 2));
+        }
         ratios.push_back(ratio);
         if (q.regex.isEmpty()) worst = std::max(worst, seconds[0]);
     }
@@ -573,6 +624,10 @@ int benchSearch(const QString& home, const Options& o) {
                 .arg(worst * 1000, 0, 'f', 2)
                 .arg(median(ratios), 0, 'f', 1)
                 .arg(*std::min_element(ratios.begin(), ratios.end()), 0, 'f', 1));
+    if (!variantTimes.empty())
+        out(QStringLiteral("index with the variants panel open: median %1 ms, slowest %2 ms")
+                .arg(median(variantTimes) * 1000, 0, 'f', 2)
+                .arg(*std::max_element(variantTimes.begin(), variantTimes.end()) * 1000, 0, 'f', 2));
     return kExitOk;
 }
 

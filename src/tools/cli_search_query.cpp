@@ -113,7 +113,7 @@ void printResults(TLocalData& ld, bool json) {
         for (const TSearchListRow& row : rows)
             results.append(QJsonObject{{QStringLiteral("id"), row.result->art_id},
                                        {QStringLiteral("book"), row.result->book_id},
-                                       {QStringLiteral("caption"), row.caption}});
+                                       {QStringLiteral("caption"), row.caption()}});
         printJson(QJsonDocument(QJsonObject{
             {QStringLiteral("results"), results},
             {QStringLiteral("count"), qint64(rows.size())},
@@ -123,7 +123,7 @@ void printResults(TLocalData& ld, bool json) {
         return;
     }
     for (const TSearchListRow& row : rows)
-        out(QStringLiteral("%1\t%2\t%3").arg(row.result->art_id).arg(row.result->book_id).arg(row.caption));
+        out(QStringLiteral("%1\t%2\t%3").arg(row.result->art_id).arg(row.result->book_id).arg(row.caption()));
     out(QStringLiteral("count: %1").arg(rows.size()));
     for (const QString& w : ld.SearchAllWordsList) out(QStringLiteral("highlight: ") + w);
     out(QStringLiteral("brief: ") + ld.GetBriefInformationAboutSearch());

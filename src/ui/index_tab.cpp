@@ -109,7 +109,21 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
     edFind->blockSignals(true);
     edFind->setText(session.WordIndex.cur_search);
     edFind->blockSignals(false);
-    m_model->RefreshPage();
+    if (session.WordIndex.loaded()) {
+        m_model->RefreshPage();
+        return;
+    }
+    // The index is still being read beside the start-up: the page says so
+    // and is made once it is there. A click or a typed word before then
+    // waits for it (the model does).
+    wbIndex->LoadText(QStringLiteral("<html><body><p>Загружается индекс ...</p></body></html>"));
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (!m_session.WordIndex.loaded()) return;
+        poll->deleteLater();
+        m_model->RefreshPage();
+    });
+    poll->start(50);
 }
 
 TIndexTab::~TIndexTab() = default;

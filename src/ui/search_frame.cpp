@@ -67,6 +67,22 @@ bool showCutRowName(QAbstractItemView* view, QEvent* e) {
     return true;
 }
 
+// A row of the result list whose caption is made when the list first asks
+// for it, that is when the row comes on screen: a search may find tens of
+// thousands of articles, and only a screenful is ever shown at once. The
+// list is emptied before a search frees the results its rows point to.
+class ResultListItem : public QListWidgetItem {
+public:
+    explicit ResultListItem(TZvSearchResult* result) : m_result(result) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole && m_result) return m_result->caption();
+        return QListWidgetItem::data(role);
+    }
+
+private:
+    TZvSearchResult* m_result;
+};
+
 }  // namespace
 
 // --- the panel ---
@@ -369,6 +385,19 @@ void TfrSearchFrame::ReadSwitches() {
 }
 
 void TfrSearchFrame::runSearch(const std::function<TSearchOutcome()>& search) {
+    // The rows point to results the search is about to free; ShowModel fills
+    // the list again whatever the search does.
+    lbResults->clear();
+    TWordsIndex& index = m_ui.session.WordIndex;
+    if (index.terms.preparing()) {
+        // A search right after the start waits for the term index read
+        // beside it (as the search itself would); the strip says why nothing
+        // happens meanwhile. The word index is waited for only by what
+        // needs it: the variants panel.
+        progress(QStringLiteral("Загружается индекс ..."), 0);
+        TArticleSet changed;
+        index.terms.Prepare(*m_ui.session.corpus, changed);
+    }
     progress(QStringLiteral("Выполняется поиск ..."), 0);
     TSearchOutcome outcome;
     try {
@@ -489,7 +518,7 @@ void TfrSearchFrame::ShowModel() {
 
 void TfrSearchFrame::fillList() {
     lbResults->clear();
-    for (const TSearchListRow& row : m_model->listRows) lbResults->addItem(row.caption);
+    for (const TSearchListRow& row : m_model->listRows) lbResults->addItem(new ResultListItem(row.result));
 }
 
 void TfrSearchFrame::fillTree() {

@@ -160,12 +160,12 @@ TEST_F(Engine, Captions) {
     a24.parname = u8s("Ч.7");
     TLocalData ld(c.corpus, c.params);
     runSearch(ld, c.corpus, {.all = "огонь", .books = {1, 3, 6, 71, 2}});
-    EXPECT_EQ(ld.GetItemById(20)->tolistbox, u8s("Учение, Гл. 1")) << "book 1 shows newpname";
-    EXPECT_EQ(ld.GetItemById(10)->tolistbox, u8s("Учение")) << "group 1 without newpname";
-    EXPECT_EQ(ld.GetItemById(21)->tolistbox, u8s("Хра, Стих 5")) << "group 6";
-    EXPECT_EQ(ld.GetItemById(22)->tolistbox, u8s("Остаток")) << "books 71, 72 drop 15 characters";
-    EXPECT_EQ(ld.GetItemById(23)->tolistbox, u8s("Статья 23")) << "other groups: the wiki title";
-    EXPECT_EQ(ld.GetItemById(24)->tolistbox, u8s("Сердце, 7")) << "group 1: the paragraph name within its book";
+    EXPECT_EQ(ld.GetItemById(20)->caption(), u8s("Учение, Гл. 1")) << "book 1 shows newpname";
+    EXPECT_EQ(ld.GetItemById(10)->caption(), u8s("Учение")) << "group 1 without newpname";
+    EXPECT_EQ(ld.GetItemById(21)->caption(), u8s("Хра, Стих 5")) << "group 6";
+    EXPECT_EQ(ld.GetItemById(22)->caption(), u8s("Остаток")) << "books 71, 72 drop 15 characters";
+    EXPECT_EQ(ld.GetItemById(23)->caption(), u8s("Статья 23")) << "other groups: the wiki title";
+    EXPECT_EQ(ld.GetItemById(24)->caption(), u8s("Сердце, 7")) << "group 1: the paragraph name within its book";
     EXPECT_EQ(ld.GetItemById(99), nullptr);
 }
 
@@ -217,6 +217,50 @@ TEST_F(Engine, VariantsFromTheWordIndex) {
     runSearch(ld, c.corpus, {.all = "[огонь]"});
     ld.GetIDWords(ld.SearchAllWordsList);
     EXPECT_TRUE(ld.idwords.empty()) << "bracketed entries never occur inside a dictionary word";
+}
+
+// A search leaves the word marks and the captions to be made when asked for;
+// what is made then must be what the search found, whatever happened to the
+// list in between.
+TEST_F(Engine, WordMarksAndCaptionsMadeLaterAreThoseOfTheSearch) {
+    TWordsIndex index;
+    index.words_array = u8s("ОГОНЬ ОГОНЬКИ СЕРДЦА ГОРИТ МИР").split(u' ');
+    c.corpus.allarticles[0]->wrds2 = {0, 2, 3};  // 10
+    c.corpus.allarticles[1]->wrds2 = {2, 4};     // 11, not found
+    c.corpus.allarticles[2]->wrds2 = {1};        // 12
+    TLocalData ld(c.corpus, c.params, &index);
+    auto used = [](const TLocalData& l) {
+        QList<int> ids;
+        for (size_t i = 0; i < l.WordIsUsed.size(); ++i)
+            if (l.WordIsUsed[i].used) ids << int(i);
+        return ids;
+    };
+
+    runSearch(ld, c.corpus, {.all = "огонь"});
+    ld.RemoveByid(10);  // the reader deletes a row before anything asks for the marks
+    TStream saved;
+    ld.WriteByte(saved);
+    EXPECT_EQ(used(ld), (QList<int>{0, 1, 2, 3})) << "every word of every article found, the removed one's too";
+    TLocalData back(c.corpus, c.params, &index);
+    TStream in(saved.data());
+    back.ReadByte(in);
+    ASSERT_EQ(back.searchresults.size(), 1u);
+    EXPECT_EQ(back.searchresults[0]->tolistbox, u8s("Статья 12")) << "the file carries the caption no row asked for";
+    EXPECT_EQ(used(back), (QList<int>{0, 1, 2, 3}));
+
+    // A search forgets the marks the one before it left unmade.
+    runSearch(ld, c.corpus, {.all = "огонь"});
+    runSearch(ld, c.corpus, {.all = "мир"});
+    ld.GetIDWords(QStringList{u8s("МИР"), u8s("ОГОН")});
+    EXPECT_EQ(used(ld), QList<int>{4});
+    EXPECT_EQ(ld.WordIsUsed[4].shlokarray, TIntArray{11});
+    EXPECT_TRUE(ld.WordIsUsed[0].shlokarray.isEmpty());
+
+    // A caption is made from the article as it is when first asked for.
+    runSearch(ld, c.corpus, {.all = "огоньки"});
+    ASSERT_EQ(ld.searchresults.size(), 1u);
+    c.corpus.allarticles[2]->wikititle = u8s("Новое имя");
+    EXPECT_EQ(ld.PutSearchInListBox()[0].caption(), u8s("Новое имя"));
 }
 
 // --- letters: order, tree, duplicates ---
@@ -301,7 +345,7 @@ TEST_F(Engine, TreeDropsTheBookNameFromCaptionsOfBooks42To44) {
     EXPECT_EQ(tree[0].caption, u8s("Сборник"));
     EXPECT_EQ(tree[0].children[0].caption, u8s("Глава 1"));
     EXPECT_EQ(tree[1].children[0].caption, u8s("Сборник, Глава 2"));
-    EXPECT_EQ(ld.PutSearchInListBox()[0].caption, u8s("Сборник, Глава 1")) << "the list keeps the full caption";
+    EXPECT_EQ(ld.PutSearchInListBox()[0].caption(), u8s("Сборник, Глава 1")) << "the list keeps the full caption";
 }
 
 TEST_F(Engine, RemoveAndFindById) {
@@ -405,7 +449,7 @@ TEST_F(Engine, SavedSearchRoundTripAndVanishedArticles) {
     const auto rows = shrunk.PutSearchInListBox();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].result->art_id, 12);
-    EXPECT_FALSE(rows[0].caption.isEmpty());
+    EXPECT_FALSE(rows[0].caption().isEmpty());
     EXPECT_EQ(shrunk.GetItemByVisibilityOrder(1), rows[0].result);
     EXPECT_EQ(shrunk.GetItemByVisibilityOrder(2), nullptr);
 }

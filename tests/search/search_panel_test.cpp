@@ -619,7 +619,7 @@ TEST_F(IndexTab, ExcerptBlocksAndIndexRowsCarryTheResultCaption) {
     TLocalData ld(c.corpus, c.params);
     ASSERT_TRUE(test::runSearch(ld, c.corpus, {.all = "огонь"}));
     QMap<qint32, QString> listed;
-    for (const TSearchListRow& row : ld.PutSearchInListBox()) listed[row.result->art_id] = row.caption;
+    for (const TSearchListRow& row : ld.PutSearchInListBox()) listed[row.result->art_id] = row.caption();
     const TExcerptPage page = OpenHTMLView(ld, c.corpus, 0);
 
     TIndexTabModel tab(index, c.corpus, workDir);

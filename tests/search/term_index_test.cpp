@@ -118,11 +118,23 @@ struct Corpus {
         c.addBook(2, "Письма", 2, 3);
         c.addBook(3, "Другая", 3, 2);
         c.addBook(6, "Храм", 6, 4);
+        c.corpus.book(1)->bookizd = u"Первый"_s;
+        c.corpus.book(2)->bookizd = u"Второй"_s;
+        c.corpus.book(3)->bookizd = u"Первый"_s;
+        c.params.izdorder = {u"Второй"_s, u"Первый"_s};
         TextMaker m(seed);
         const qint32 bookIds[] = {1, 2, 3, 6};
         for (int id = 1; id <= articles; ++id) {
             const QByteArray t = m.text().toUtf8();
-            c.addArticle(id, bookIds[m.rng() % 4], t.constData());
+            TZvSearchArticle& a = c.addArticle(id, bookIds[m.rng() % 4], t.constData(), 1 + int(m.rng() % 50));
+            if (m.rng() % 5 == 0) a.dtletter = 20000 + m.rng() % 3;
+            // Duplicates: some counting by percentage, some by mark, some not
+            // at all, some naming articles that do not exist.
+            for (int n = int(m.rng() % 4); n > 0; --n) {
+                a.duplicateIDs << QString::number(1 + m.rng() % (articles + 5));
+                a.duplicatePercs << QString::number(50 + m.rng() % 50);
+                a.duplicateMarks << (m.rng() % 4 ? u"0"_s : u"1"_s);
+            }
         }
         for (const auto& a : c.corpus.allarticles) ReindexArticle(words, *a, false);
     }
@@ -132,6 +144,8 @@ struct Search {
     QString all, any, none, phrase, regex;
     QList<qint32> books;
     bool morph = false;
+    bool hideDuplicates = false;  // "Не показывать похожие письма", then the list
+    bool byDate = false;          // letters sorted by date
 };
 
 // Everything a finished search holds, as the saved-search file has it.
@@ -147,6 +161,11 @@ QByteArray runAndSave(TLocalData& ld, const TCorpus& corpus, const Search& s, bo
     ld.RegExpSearchString = s.regex.trimmed();
     ld.ReadBookIDInformation(s.books.isEmpty() ? corpus.combo2idbook : s.books);
     ran = ld.ExecuteSearchOverContent();
+    ld.needtosorttype = s.byDate ? 1 : 0;
+    if (s.hideDuplicates) {
+        ld.HideDuplicates();
+        ld.PutSearchInListBox();
+    }
     ld.GetIDWords(ld.SearchAllWordsList);
     ld.ConstructWordVarList();
     TStream f;
@@ -186,7 +205,10 @@ protected:
             ASSERT_EQ(indexed.searchresults[i]->art_id, scan.searchresults[i]->art_id) << "order, place " << i;
         ASSERT_EQ(got, expected) << "the saved searches differ; all: " << s.all.toStdString() << " regex: " << s.regex.toStdString();
         found += !scan.searchresults.empty();
+        hiddenSearches += std::any_of(scan.searchresults.begin(), scan.searchresults.end(),
+                                      [](const auto& r) { return r->hidden_as_duplicate; });
     }
+    int hiddenSearches = 0;  // searches that hid a duplicate
 
     static inline QTemporaryDir* morphDir = nullptr;
     static inline TphpMorphy* phm = nullptr;
@@ -212,6 +234,8 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
         if (shape == 9 && m.rng() % 4 == 0) s.regex = m.piece().toUpper() + u".{0,20}"_s + m.piece().toUpper();
         s.morph = m.rng() % 2;
         if (m.rng() % 3 == 0) s.books = {qint32(1 + m.rng() % 3), 6};
+        s.hideDuplicates = m.rng() % 3 == 0;
+        s.byDate = m.rng() % 2;
         SCOPED_TRACE(round);
         // Every other search goes through one object used again, as a panel's
         // is; not a search by expression, which leaves the criteria flags of
@@ -221,6 +245,7 @@ TEST_F(Differential, GeneratedQueriesAgreeWithTheScan) {
         ++runs;
     }
     EXPECT_GT(found, runs / 4) << "the queries must find something often enough to test";
+    EXPECT_GT(hiddenSearches, runs / 20) << "duplicates must be hidden often enough to test";
 }
 
 // The twenty queries of `velmar-cli bench search`, with words taken the same
@@ -250,8 +275,13 @@ TEST_F(Differential, BenchmarkQueriesAgreeWithTheScan) {
     for (size_t i = 0; i < queries.size(); ++i) {
         SCOPED_TRACE(i);
         compare(k, queries[i], found);
+        Search hiding = queries[i];
+        hiding.hideDuplicates = true;
+        hiding.byDate = i % 2;
+        compare(k, hiding, found);
     }
-    EXPECT_GE(found, 15);
+    EXPECT_GE(found, 30);
+    EXPECT_GT(hiddenSearches, 5);
 }
 
 TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
@@ -288,6 +318,111 @@ TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
 
 // Made ready in another thread from the texts at the start; texts changed
 // meanwhile are checked against themselves once the search takes the index.
+// The spelling variants against a plain restatement of what they are: the
+// words of the articles the search found that hold an entry of the list,
+// each with the results (in list order) that hold it; asked for again with
+// another list, only words still marked count. Searches are followed by what
+// a panel may do before the variants are asked for.
+TEST_F(Differential, VariantsAgreeWithAPlainRestatement) {
+    Corpus k(41, 300);
+    TextMaker m(42);
+    const QStringList& dictionary = k.words.words_array;
+    const size_t count = size_t(dictionary.size());
+    struct Expected {
+        std::vector<bool> used;
+        std::vector<TIntArray> lists;
+    };
+    auto holds = [](const QString& word, const QStringList& list) {
+        for (const QString& e : list)
+            if (!e.isEmpty() && word.contains(e)) return true;
+        return false;
+    };
+    auto restate = [&](const std::vector<bool>& marked, const TLocalData& ld, const QStringList& list) {
+        Expected e{std::vector<bool>(count, false), std::vector<TIntArray>(count)};
+        for (size_t i = 0; i < count; ++i) e.used[i] = marked[i] && holds(dictionary[qsizetype(i)], list);
+        for (const auto& r : ld.searchresults)
+            for (qint32 id : r->Fay->wrds2)
+                if (e.used[size_t(id)]) e.lists[size_t(id)] << r->Fay->Fid;
+        return e;
+    };
+    auto check = [&](const TLocalData& ld, const Expected& e) {
+        ASSERT_EQ(ld.WordIsUsed.size(), count);
+        std::vector<qint32> ids;
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(ld.WordIsUsed[i].used, e.used[i]) << dictionary[qsizetype(i)].toStdString();
+            ASSERT_EQ(ld.WordIsUsed[i].shlokarray, e.lists[i]) << dictionary[qsizetype(i)].toStdString();
+            if (e.used[i]) ids.push_back(qint32(i));
+        }
+        ASSERT_EQ(ld.idwords.size(), ids.size());
+        for (size_t v = 0; v < ids.size(); ++v) {
+            EXPECT_EQ(ld.idwords[v].id, ids[v]);
+            EXPECT_EQ(ld.idwords[v].wrd, dictionary[ids[v]]);
+        }
+    };
+
+    TLocalData ld(k.c.corpus, k.c.params, &k.words, phm);
+    int variants = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ld.PreSearchInit();
+        ld.ClearSearchResults();
+        ld.MorphSearch = m.rng() % 2;
+        ld.SetAllWordsSrch(m.query());
+        ld.SetAnyWords(m.rng() % 3 ? QString() : m.piece());
+        ld.SetExceptWords(QString());
+        ld.SetExactPhrase(QString());
+        ld.RegExpSearchString.clear();
+        ld.ReadBookIDInformation(k.c.corpus.combo2idbook);
+        if (!ld.ExecuteSearchOverContent()) continue;
+        std::vector<bool> marked(count, false);
+        for (const auto& r : ld.searchresults)
+            for (qint32 id : r->Fay->wrds2) marked[size_t(id)] = true;
+        switch (round % 4) {
+        case 1:  // a row deleted
+            if (!ld.searchresults.empty()) ld.RemoveByid(ld.searchresults[ld.searchresults.size() / 2]->art_id);
+            break;
+        case 2:  // letters by date, then the list
+            ld.needtosorttype = 1;
+            ld.PutSearchInListBox();
+            break;
+        case 3: {  // saved before the variants panel was opened
+            TStream f;
+            ld.WriteByte(f);
+            break;
+        }
+        default:
+            break;
+        }
+        ld.SearchAllWordsList += ld.SearchAnyWordsList;
+        sortUniqueWords(ld.SearchAllWordsList);
+        const QStringList list = ld.SearchAllWordsList;
+        ld.GetIDWords(list);
+        const Expected first = restate(marked, ld, list);
+        check(ld, first);
+        if (HasFatalFailure()) return;
+        variants += !ld.idwords.empty();
+
+        // Asked again with part of the list: only the words still marked.
+        const QStringList part = list.mid(0, 1) + QStringList{m.piece().toUpper()};
+        const Expected second = restate(first.used, ld, part);
+        if (round % 2) {
+            // As after loading the saved search.
+            TStream f;
+            ld.WriteByte(f);
+            TLocalData back(k.c.corpus, k.c.params, &k.words, phm);
+            TStream in(f.data());
+            back.ReadByte(in);
+            back.GetIDWords(part);
+            check(back, restate(first.used, back, part));
+        } else {
+            ld.GetIDWords(part);
+            check(ld, second);
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(variants, 100) << "the searches must find variants often enough to test";
+}
+
 TEST_F(Differential, PreparedInTheBackgroundWhileTextsChange) {
     Corpus k(71, 300);
     QTemporaryDir dir;

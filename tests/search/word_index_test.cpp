@@ -3,10 +3,17 @@
 
 #include "common/errors.h"
 #include "search/search_fixture.h"
+#include "corpus/article.h"
+#include "search/engine_fixture.h"
+#include "search/reindex.h"
+#include "search/search_panel_index.h"
 #include "search/word_index.h"
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -478,6 +485,144 @@ TEST(IndexFiles, DamagedFilesAreRejectedNamingTheFileAndLeaveTheIndexEmpty) {
         // The empty index is usable: the first word gets id 0.
         EXPECT_EQ(idx.AddWord(u8s("НОВОЕ"), 1, kAddWordRegister, 1)->id, 0);
     }
+}
+
+// --- loading in the background ---
+
+TEST(IndexFiles, LoadedInTheBackgroundIsTheIndexLoadedAtOnce) {
+    HandIndex hand;
+    TWordsIndex direct;
+    direct.LoadIndexFromDir(hand.dir());
+
+    test::FakeIndexView view;
+    TWordsIndex idx;
+    idx.view = &view;
+    idx.StartLoading(hand.dir());
+    EXPECT_EQ(idx.cur_search, u8s("ЁЖ")) << "the page state is there at once";
+    EXPECT_EQ(idx.groupSwitches, direct.groupSwitches);
+    idx.WaitLoaded();
+    EXPECT_TRUE(idx.loaded());
+    EXPECT_EQ(idx.view, &view) << "the view binding survives";
+    EXPECT_EQ(idx.work_path, hand.dir());
+    EXPECT_EQ(idx.terms.folder, hand.dir());
+    EXPECT_EQ(idx.MaxID, direct.MaxID);
+    EXPECT_EQ(idx.words_array, direct.words_array);
+    EXPECT_EQ(idx.MainRoot.letters, direct.MainRoot.letters);
+    EXPECT_EQ(std::tie(idx.cur_search, idx.w_from, idx.w_to), std::tie(direct.cur_search, direct.w_from, direct.w_to));
+    for (const auto& letter : idx.MainRoot.sublinks) EXPECT_EQ(letter->parent, &idx.MainRoot) << "the root has moved";
+    for (qint32 id = 0; id < idx.wordCount(); ++id) {
+        ASSERT_NE(idx.nodeOfWord(id), nullptr);
+        EXPECT_EQ(idx.nodeOfWord(id)->GetPrefix(), idx.words_array[id]);
+        EXPECT_EQ(idx.FindWord(idx.words_array[id]), idx.nodeOfWord(id));
+    }
+
+    // Both go on alike and save the same bytes.
+    for (TWordsIndex* i : {&idx, &direct}) i->AddWord(u8s("ЁЖИКИ"), 3, kAddWordOccurrence, 2);
+    QTemporaryDir a, b;
+    idx.SaveIndexToDir(a.path());
+    direct.SaveIndexToDir(b.path());
+    for (const QString& name : {u"main.dat"_s, u"words.dat"_s, u8s("Ё.dat"), u"Z.dat"_s, u"7.dat"_s, u"work.dat"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(readAll(file(a.path(), name)), readAll(file(b.path(), name)));
+    }
+}
+
+TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
+    HandIndex hand;
+    // Each use, started right after StartLoading, must see the whole index.
+    const std::vector<std::pair<const char*, std::function<void(TWordsIndex&)>>> uses = {
+        {"WaitLoaded", [](TWordsIndex& i) { i.WaitLoaded(); }},
+        {"a single-article reindex", [](TWordsIndex& i) {
+             TZvSearchArticle a(99);
+             a.id_group = 1;
+             a.parcont1 = u8s("ёжик");
+             ReindexArticle(i, a, false);
+         }},
+        {"a search", [](TWordsIndex& i) {
+             test::EngineCorpus c;
+             TLocalData ld(c.corpus, c.params, &i);
+             ld.PreSearchInit();  // does not wait: the search itself needs no word index
+             ld.MarkUsedWords();
+             EXPECT_EQ(ld.WordIsUsed.size(), 4u) << "a mark for every word of the loaded index";
+         }},
+        {"the index tab", [](TWordsIndex& i) {
+             test::EngineCorpus c;
+             QTemporaryDir work;
+             TIndexTabModel tab(i, c.corpus, work.path());
+             tab.SetFindText(u8s("ё"));
+             EXPECT_TRUE(tab.page.contains(u8s("ЁЖИК"))) << "the page lists the loaded words";
+         }},
+    };
+    for (const auto& [label, use] : uses) {
+        SCOPED_TRACE(label);
+        TWordsIndex idx;
+        idx.StartLoading(hand.dir());
+        use(idx);
+        EXPECT_EQ(idx.wordCount(), 4);
+        ASSERT_NE(idx.FindWord(u8s("ЁЖИК")), nullptr);
+        EXPECT_EQ(idx.FindWord(u8s("ЁЖИК"))->id, 0) << "the loaded ids, not new ones";
+    }
+
+    // Emptied while loading: nothing loaded comes back later.
+    TWordsIndex emptied;
+    emptied.StartLoading(hand.dir());
+    emptied.Clear();
+    emptied.WaitLoaded();
+    EXPECT_EQ(emptied.wordCount(), 0);
+    EXPECT_TRUE(emptied.MainRoot.sublinks.empty());
+}
+
+// A search begun while the index is still loading runs without it; its word
+// marks, asked for later, wait for the index and are those of a search
+// begun after the load.
+TEST(IndexFiles, ASearchBegunWhileTheIndexLoadsNeedsItOnlyForItsMarks) {
+    HandIndex hand;
+    test::EngineCorpus c;
+    c.addBook(1, "Учение", 1, 1);
+    c.addArticle(10, 1, "Ёжик в ночи").wrds2 = {0, 1};
+    c.addArticle(11, 1, "ёж и zoo").wrds2 = {1, 2};
+    c.addArticle(12, 1, "7 раз").wrds2 = {3};
+    auto saved = [&](TWordsIndex& i, const std::function<void()>& betweenSearchAndSave) {
+        TLocalData ld(c.corpus, c.params, &i);
+        EXPECT_TRUE(test::runSearch(ld, c.corpus, {.all = "ёж"}));
+        betweenSearchAndSave();
+        ld.GetIDWords(ld.SearchAllWordsList);
+        TStream f;
+        ld.WriteByte(f);
+        return f.data();
+    };
+    TWordsIndex loaded;
+    loaded.LoadIndexFromDir(hand.dir());
+    const QByteArray expected = saved(loaded, [] {});
+
+    // The load is held back until the search has run; should the search wait
+    // for it, the load comes only after five seconds, and loaded() then says so.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    TWordsIndex idx;
+    idx.StartLoading(hand.dir(), [open, dir = hand.dir()] {
+        open.wait_for(std::chrono::seconds(5));
+        auto i = std::make_unique<TWordsIndex>();
+        i->LoadIndexFromDir(dir);
+        return i;
+    });
+    const QByteArray got = saved(idx, [&] {
+        EXPECT_FALSE(idx.loaded()) << "the search waited for the word index";
+        gate.set_value();
+    });
+    EXPECT_EQ(got, expected);
+}
+
+TEST(IndexFiles, ADamagedIndexLoadedInTheBackgroundIsEmpty) {
+    HandIndex hand;
+    QFile::remove(file(hand.dir(), u"Z.dat"_s));
+    TWordsIndex idx;
+    idx.StartLoading(hand.dir());
+    idx.WaitLoaded();  // no error: the program starts without an index
+    EXPECT_EQ(idx.wordCount(), 0);
+    EXPECT_EQ(idx.MaxID, 0);
+    EXPECT_TRUE(idx.MainRoot.sublinks.empty());
+    EXPECT_EQ(idx.AddWord(u8s("НОВОЕ"), 1, kAddWordRegister, 1)->id, 0);
 }
 
 TEST(WorkData, PageRangeKeptOnlyWhenItIsOnePage) {
