@@ -670,7 +670,7 @@ TResultDrag TfrSearchFrame::ResultDrag(bool fromTree) const {
         const int row = lbResults->currentRow();
         if (row < 0 || row >= m_model->listRows.size() || !m_model->listRows[row].result) return drag;
         const TZvSearchResult* r = m_model->listRows[row].result;
-        drag.groups.push_back({QString(), {{r->art_id, r->book_id, m_model->listRows[row].caption}}});
+        drag.groups.push_back({QString(), {{r->art_id, r->book_id, m_model->listRows[row].caption()}}});
         return drag;
     }
     QList<QTreeWidgetItem*> items = tvResults->selectedItems();

@@ -366,7 +366,7 @@ TEST_F(BookmarkUi, DropsOfResultsAndContentsNodes) {
     dropOn(inFolder, kResultsDragFormat, EncodeResultDrag(s->ResultDrag(false)));
     ASSERT_EQ(folder->children.size(), 2u);
     EXPECT_EQ(folder->children[1]->record->shlokaid, row.result->art_id);
-    EXPECT_EQ(folder->children[1]->text(), row.caption);
+    EXPECT_EQ(folder->children[1]->text(), row.caption());
 
     s->btGrouping->setChecked(true);
     ASSERT_GT(s->tvResults->topLevelItemCount(), 0);
