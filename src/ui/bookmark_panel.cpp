@@ -9,6 +9,7 @@
 #include "shell/session.h"
 #include "shell/session_start.h"
 #include "ui/ask_three_answers.h"
+#include "ui/new_action.h"
 #include "reading/article_commands.h"
 #include "ui/art_select.h"
 #include "ui/edit_bookmark_dialog.h"
@@ -268,9 +269,7 @@ void TBookmarkPanel::buildUi() {
     lay->setSpacing(2);
 
     auto act = [this](const QString& text, QStyle::StandardPixmap icon, auto slot) {
-        auto* a = new QAction(style()->standardIcon(icon), text, this);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+        return NewAction(this, text, icon, slot);
     };
     acSaveZakl = act(QStringLiteral("Сохранить закладки"), QStyle::SP_DialogSaveButton, [this] { SaveBookmarks(); });
     acSaveZakl->setObjectName(QStringLiteral("acSaveZakl"));

@@ -9,6 +9,7 @@
 #include "shell/exit_rules.h"
 #include "shell/session.h"
 #include "ui/ask_three_answers.h"
+#include "ui/new_action.h"
 #include "ui/bookmark_panel.h"
 #include "ui/edit_bookmark_dialog.h"
 #include "ui/podborka_params_dialog.h"
@@ -116,9 +117,7 @@ void TPodborkaPanel::buildUi() {
     lay->setSpacing(2);
 
     auto act = [this](const QString& text, QStyle::StandardPixmap icon, auto slot) {
-        auto* a = new QAction(style()->standardIcon(icon), text, this);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+        return NewAction(this, text, icon, slot);
     };
     acMakePodborka = act(QStringLiteral("В окно системы"), QStyle::SP_FileDialogContentsView, [this] { ShowInTab(); });
     acMakePodborka->setToolTip(QStringLiteral("Сформировать подборку"));

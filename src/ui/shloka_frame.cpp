@@ -1045,17 +1045,24 @@ void TShlokaFrame::AddLinkCommand() {
     Q_EMIT articlesChanged({shownId, v.target}, false);
 }
 
-void TShlokaFrame::EditSelfCommentCommand() {
-    const int shownId = m_shownArticleId;
+TZvSearchArticle* TShlokaFrame::shownArticleWithSelfComment() {
     TCorpus& corpus = *m_session.corpus;
-    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
-    if (!a) return;
+    TZvSearchArticle* a = corpus.GetArticleByID(m_shownArticleId);
+    if (!a) return nullptr;
     try {
         a->LoadSelfComments(corpus);
     } catch (const EVelmarError& e) {
         showError(e.message());
-        return;
+        return nullptr;
     }
+    return a;
+}
+
+void TShlokaFrame::EditSelfCommentCommand() {
+    const int shownId = m_shownArticleId;
+    TCorpus& corpus = *m_session.corpus;
+    TZvSearchArticle* a = shownArticleWithSelfComment();
+    if (!a) return;
     TfmSelfComments dialog(this);
     dialog.setText(SelfCommentProposal(a->selfcomments, GetSelectedCitateText(false)));
     if (!ExecSelfCommentsDialog || !ExecSelfCommentsDialog(dialog)) return;
@@ -1071,14 +1078,8 @@ void TShlokaFrame::EditSelfCommentCommand() {
 void TShlokaFrame::DeleteSelfCommentCommand() {
     const int shownId = m_shownArticleId;
     TCorpus& corpus = *m_session.corpus;
-    TZvSearchArticle* a = corpus.GetArticleByID(shownId);
+    TZvSearchArticle* a = shownArticleWithSelfComment();
     if (!a) return;
-    try {
-        a->LoadSelfComments(corpus);
-    } catch (const EVelmarError& e) {
-        showError(e.message());
-        return;
-    }
     // Nothing to delete: no question.
     if (a->selfcomments.trimmed().isEmpty()) return;
     if (!ConfirmQuery || !ConfirmQuery(QStringLiteral("Удалить комментарий?"))) return;

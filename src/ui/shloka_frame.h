@@ -225,6 +225,9 @@ private:
     void editLinkOf(int shownId, int otherId);
     void removeLinkOf(int shownId, int otherId);
     void showError(const QString& text);
+    // The shown article with its own comment read from its file; null (the
+    // problem told) when there is none or the file cannot be read.
+    velmar::TZvSearchArticle* shownArticleWithSelfComment();
     QString saveSourceToTemp() const;
 
     velmar::TSession& m_session;
