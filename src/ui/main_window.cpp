@@ -25,6 +25,7 @@
 #include "ui/search_window.h"
 #include "ui/shloka_frame.h"
 #include "ui/wiki_ui.h"
+#include "ui/wiki_upload_ui.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -126,6 +127,14 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
     buildMenusAndToolbar();
     buildStatusBar();
     wikiUi = new TWikiUi(*this);  // starts the server watch and the task runner
+    uploadUi = new TWikiUploadUi(*this);
+    {
+        // "Администрирование" before "Помощь"; shown in editor mode only.
+        auto* admin = new QMenu(QStringLiteral("Администрирование"), this);
+        const QList<QAction*> menus = menuBar()->actions();
+        menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), admin);
+        uploadUi->AttachMenu(admin);
+    }
     qApp->installEventFilter(this);
 
     fmParamsEdit = new TfmParamsEdit(this);

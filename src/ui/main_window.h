@@ -38,6 +38,7 @@ class TContentsTreeView;
 class TBookmarkPanel;
 class TBookmarkSetsPanel;
 class TWikiUi;
+class TWikiUploadUi;
 class TPodborkaPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
@@ -231,6 +232,7 @@ public:
 
     std::array<QLabel*, 5> statusPanels{};
     TWikiUi* wikiUi = nullptr;  // the encyclopedia connection's commands, indicator and results
+    TWikiUploadUi* uploadUi = nullptr;  // the editors' upload commands ("Администрирование")
 
 Q_SIGNALS:
     // A frame of this window finished loading its page.

@@ -1,0 +1,112 @@
+#include "ui/wiki_upload_ui.h"
+
+#include "corpus/corpus.h"
+#include "shell/session.h"
+#include "sync/wiki_session.h"
+#include "ui/main_window.h"
+#include "ui/shloka_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace velmar::ui {
+
+TWikiUploadUi::TWikiUploadUi(TZvMainForm& window) : QObject(&window), m_w(window) {
+    acSaveShlokaToWiki = new QAction(QStringLiteral("Сохранить шлоку в вики"), this);
+    acSaveShlokaToWiki->setObjectName(QStringLiteral("acSaveShlokaToWiki"));
+    connect(acSaveShlokaToWiki, &QAction::triggered, this, &TWikiUploadUi::SaveShlokaToWiki);
+    acRenameArticle = new QAction(QStringLiteral("Переименовать статью"), this);
+    connect(acRenameArticle, &QAction::triggered, this, &TWikiUploadUi::RenameArticle);
+    AskNewName = [this](const QString& current, QString& newName) {
+        bool ok = false;
+        newName = QInputDialog::getText(&m_w, QStringLiteral("Переименовать статью"),
+                                        QStringLiteral("Текущее название: %1\nНовое название:").arg(current),
+                                        QLineEdit::Normal, current, &ok)
+                      .trimmed();
+        return ok && !newName.isEmpty() && newName != current;
+    };
+}
+
+void TWikiUploadUi::AttachMenu(QMenu* menu) {
+    pmAdmin = menu;
+    menu->addAction(acSaveShlokaToWiki);
+    menu->addAction(acRenameArticle);
+    menu->menuAction()->setVisible(m_w.session().redactormode);
+}
+
+void TWikiUploadUi::finish(bool ok, const QString& message) {
+    --m_running;
+    m_w.statusPanels[1]->clear();
+    if (m_w.ShowMessage) m_w.ShowMessage(message);
+    Q_EMIT uploadFinished(ok, message);
+}
+
+namespace {
+
+// The article the current tab shows; null when none.
+TZvSearchArticle* shownArticle(TZvMainForm& w) {
+    TShlokaFrame* f = w.GetCurrentFrame();
+    return f ? w.session().corpus->GetArticleByID(f->ShownArticleID()) : nullptr;
+}
+
+}  // namespace
+
+void TWikiUploadUi::SaveShlokaToWiki() {
+    TSession& s = m_w.session();
+    TZvSearchArticle* a = shownArticle(m_w);
+    if (!a || !s.wiki) return;
+    const TUploadJob job = PrepareArticleUpload(*a, *s.corpus, false);
+    ++m_running;
+    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
+    QPointer<TWikiUploadUi> self(this);
+    const TWikiSession* wiki = s.wiki.get();
+    const TEditFormOptions options = editOptions;
+    QThreadPool::globalInstance()->start([self, wiki, job, options] {
+        TUploadResult r = RunArticleUpload(job, *wiki, nullptr, options);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, r, id = job.articleId]() mutable {
+                if (!self || self->m_w.session().MainFormDestroyed) return;
+                TSession& s = self->m_w.session();
+                TZvSearchArticle* a = s.corpus->GetArticleByID(id);
+                if (a) ApplyArticleUpload(*s.corpus, *a, r);
+                if (a && r.ok) self->m_w.ReloadAllPages(id);
+                self->finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики: %1").arg(r.pageName)
+                                        : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TWikiUploadUi::RenameArticle() {
+    TSession& s = m_w.session();
+    TZvSearchArticle* a = shownArticle(m_w);
+    if (!a || !s.wiki) return;
+    const TUploadJob current = PrepareArticleUpload(*a, *s.corpus, true);
+    QString newName;
+    if (!AskNewName || !AskNewName(current.pageName, newName)) return;
+    ++m_running;
+    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
+    QPointer<TWikiUploadUi> self(this);
+    TWikiSession* wiki = s.wiki.get();
+    const TEditFormOptions options = editOptions;
+    const QString text = current.text;
+    QThreadPool::globalInstance()->start([self, wiki, text, newName, options] {
+        const TEditResult r = SaveWikiArticle(text, newName, *wiki, nullptr, options);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, r, newName] {
+                if (!self || self->m_w.session().MainFormDestroyed) return;
+                self->finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики под именем %1").arg(newName)
+                                        : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace velmar::ui

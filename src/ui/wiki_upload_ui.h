@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sync/article_upload.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace velmar::ui {
+
+class TZvMainForm;
+
+// The editors' upload commands: "Сохранить шлоку в вики" writes the main
+// page of the article the current tab shows, "Переименовать статью" writes
+// its text page under a new name. The page text is made on the UI thread, the
+// writes run on a pool thread with a copy of the session's cookies, and the
+// result (the article's new version date, a message) comes back to the UI
+// thread; a result for a window that is gone is dropped.
+class TWikiUploadUi : public QObject {
+    Q_OBJECT
+public:
+    explicit TWikiUploadUi(TZvMainForm& window);
+
+    QAction* acSaveShlokaToWiki;  // "Сохранить шлоку в вики"
+    QAction* acRenameArticle;     // "Переименовать статью"
+    // The menu "Администрирование", shown in editor mode only.
+    QMenu* pmAdmin = nullptr;
+    void AttachMenu(QMenu* menu);
+
+    void SaveShlokaToWiki();
+    void RenameArticle();
+    bool busy() const { return m_running > 0; }
+
+    // The new page name, asked with the current one shown; false when cancelled.
+    std::function<bool(const QString& current, QString& newName)> AskNewName;
+    // The options of the edit-form writer (tests shorten the pauses).
+    velmar::TEditFormOptions editOptions;
+
+Q_SIGNALS:
+    void uploadFinished(bool ok, const QString& message);
+
+private:
+    void finish(bool ok, const QString& message);
+    TZvMainForm& m_w;
+    int m_running = 0;
+};
+
+}  // namespace velmar::ui
