@@ -134,6 +134,7 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         const QList<QAction*> menus = menuBar()->actions();
         menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), admin);
         uploadUi->AttachMenu(admin);
+        podborkaPanel->tbPodborka->addAction(uploadUi->acCreateTemplateArticle);
     }
     qApp->installEventFilter(this);
 

@@ -2,6 +2,9 @@
 
 #include "corpus/corpus.h"
 #include "shell/session.h"
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "sync/page_creation.h"
 #include "sync/wiki_session.h"
 #include "ui/main_window.h"
 #include "ui/shloka_frame.h"
@@ -22,6 +25,17 @@ TWikiUploadUi::TWikiUploadUi(TZvMainForm& window) : QObject(&window), m_w(window
     connect(acSaveShlokaToWiki, &QAction::triggered, this, &TWikiUploadUi::SaveShlokaToWiki);
     acRenameArticle = new QAction(QStringLiteral("Переименовать статью"), this);
     connect(acRenameArticle, &QAction::triggered, this, &TWikiUploadUi::RenameArticle);
+    acCreateTemplateArticle = new QAction(QStringLiteral("Создать статью на основе шаблона"), this);
+    acCreateTemplateArticle->setObjectName(QStringLiteral("acCreateTemplateArticle"));
+    acCreateTemplateArticle->setVisible(m_w.session().redactormode);
+    connect(acCreateTemplateArticle, &QAction::triggered, this, &TWikiUploadUi::CreateTemplateArticle);
+    AskTemplateTitle = [this](QString& title) {
+        bool ok = false;
+        title = QInputDialog::getText(&m_w, QStringLiteral("Создание шаблона статьи"),
+                                      QStringLiteral("Введите название статьи, которую нужно сформировать в энциклопедии"),
+                                      QLineEdit::Normal, QString(), &ok);
+        return ok;
+    };
     AskNewName = [this](const QString& current, QString& newName) {
         bool ok = false;
         newName = QInputDialog::getText(&m_w, QStringLiteral("Переименовать статью"),
@@ -36,6 +50,7 @@ void TWikiUploadUi::AttachMenu(QMenu* menu) {
     pmAdmin = menu;
     menu->addAction(acSaveShlokaToWiki);
     menu->addAction(acRenameArticle);
+    menu->addAction(acCreateTemplateArticle);
     menu->menuAction()->setVisible(m_w.session().redactormode);
 }
 
@@ -104,6 +119,55 @@ void TWikiUploadUi::RenameArticle() {
                 if (!self || self->m_w.session().MainFormDestroyed) return;
                 self->finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики под именем %1").arg(newName)
                                         : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TWikiUploadUi::CreateTemplateArticle() {
+    TSession& s = m_w.session();
+    if (!s.wiki) return;
+    QString title;
+    if (!AskTemplateTitle || !AskTemplateTitle(title)) return;
+    title = title.trimmed();
+    if (title.isEmpty()) return;
+    const QString file = s.folders.data() + QStringLiteral("shablon1.txt");
+    QString text;
+    try {
+        text = loadStringList(file).join(QStringLiteral("\r\n"));
+    } catch (const EVelmarError& e) {
+        if (m_w.ShowMessage) m_w.ShowMessage(e.message());
+        return;
+    }
+    ++m_running;
+    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
+    QPointer<TWikiUploadUi> self(this);
+    const TWikiSession* wiki = s.wiki.get();
+    const TEditFormOptions options = editOptions;
+    QThreadPool::globalInstance()->start([self, wiki, title, text, options] {
+        const TPageCreation r = CreateWikiPageIfMissing(*wiki, title, text, options);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, r, title] {
+                if (!self || self->m_w.session().MainFormDestroyed) return;
+                if (r.ok) {
+                    // The index article of the title is marked only once the page is there.
+                    TCorpus& corpus = *self->m_w.session().corpus;
+                    if (TZvSearchArticle* x = corpus.GetIndexArticleByName(title)) {
+                        x->id_par = QStringLiteral("1");
+                        corpus.UpdateIndexArticle(*x);
+                    } else {
+                        corpus.InsertNewIndexArticle(title);
+                    }
+                }
+                --self->m_running;
+                self->m_w.statusPanels[1]->setText(
+                    r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title) : QString());
+                const QString message =
+                    r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title)
+                         : QStringLiteral("Статья \"%1\" не создана: %2").arg(title, r.problem);
+                if (!r.ok && self->m_w.ShowMessage) self->m_w.ShowMessage(message);
+                Q_EMIT self->uploadFinished(r.ok, message);
             },
             Qt::QueuedConnection);
     });

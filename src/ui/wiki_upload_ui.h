@@ -26,14 +26,20 @@ public:
 
     QAction* acSaveShlokaToWiki;  // "Сохранить шлоку в вики"
     QAction* acRenameArticle;     // "Переименовать статью"
+    // "Создать статью на основе шаблона": a new encyclopedia article from
+    // data/shablon1.txt, written only when no page of that title exists.
+    QAction* acCreateTemplateArticle;
     // The menu "Администрирование", shown in editor mode only.
     QMenu* pmAdmin = nullptr;
     void AttachMenu(QMenu* menu);
 
     void SaveShlokaToWiki();
     void RenameArticle();
+    void CreateTemplateArticle();
     bool busy() const { return m_running > 0; }
 
+    // The title of the article to create from the template; false when cancelled.
+    std::function<bool(QString& title)> AskTemplateTitle;
     // The new page name, asked with the current one shown; false when cancelled.
     std::function<bool(const QString& current, QString& newName)> AskNewName;
     // The options of the edit-form writer (tests shorten the pauses).
