@@ -1,6 +1,7 @@
 #include "sync/article_download.h"
 
 #include "corpus/corpus.h"
+#include "corpus/editorial_database.h"
 #include "reading/import_normalisation.h"
 #include "sync/update_check.h"
 #include "sync/wiki_session.h"
@@ -220,6 +221,10 @@ TDownloadResult ApplyDownloadedPages(TCorpus& corpus, TZvSearchArticle& stored, 
     stored.MakeCopy(before);
     takeDownloadedFields(stored, copy);
     try {
+        // In editor mode the database is the master copy: it takes the text
+        // first, and a refusal there leaves everything as it was.
+        if (corpus.HasDBMode && corpus.database)
+            corpus.database->UpdateText(stored.Fid, stored.parcont1, stored.versiondate, stored.SideDataText({}));
         if (reindex && result.changed.contains(QStringLiteral("текст"))) reindex(stored);
         corpus.SaveBook(stored.id_book);
     } catch (const EVelmarError& e) {

@@ -2,10 +2,16 @@
 
 #include "common/qstring_printer.h"
 #include "corpus/corpus.h"
+#include "corpus/sqlite_database.h"
+#include "support/test_home.h"
 #include "sync/article_download.h"
+#include "sync/update_check.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace velmar;
@@ -147,6 +153,74 @@ TEST_F(ApplyContentTest, UnusableTextsThrowBeforeAnythingIsConverted) {
         EXPECT_EQ(corpus.all_index_articles.size(), 0u) << "no index title was made for the link";
         EXPECT_EQ(messages.size(), c.message ? 1 : 0);
     }
+}
+
+// In editor mode a download goes into the database first; when the database
+// refuses it, the article and its cache file stay as they were.
+TEST(ApplyContentEditorMode, TheDatabaseTakesTheTextFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::copySampleHome(dir.path()));
+    const QString home = dir.path() + u'/';
+    {
+        TCorpus source(home);
+        source.LoadData2ComboBook();
+        source.LoadAllBooks();
+        QString problem;
+        ASSERT_TRUE(TSqliteDatabase::Create(home + u"zv.sqlite"_s, problem));
+        auto db = TSqliteDatabase::Open(home + u"zv.sqlite"_s, problem);
+        ASSERT_TRUE(db);
+        db->ImportCorpus(source);
+    }
+    QFile marker(home + u"use_bd_cmd"_s);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    TCorpus corpus(home);
+    ASSERT_EQ(AttachEditorialDatabase(corpus), QString());
+    corpus.LoadData2ComboBook();
+    corpus.LoadAllBooks();
+    TZvSearchArticle* letter = nullptr;
+    for (const auto& x : corpus.allarticles)
+        if (x->id_group == 2) {
+            letter = x.get();
+            break;
+        }
+    ASSERT_NE(letter, nullptr);
+    letter->wikititle = u"Письмо из вики"_s;
+    letter->versiondate = DateToDateTime(QDate(2009, 1, 1));
+    const QStringList titles = MakeTitleForCheck(*letter);
+    ASSERT_FALSE(titles.isEmpty());
+    auto db = static_cast<TSqliteDatabase*>(corpus.database);
+
+    const TDownloadResult ok =
+        ApplyDownloadedPages(corpus, *letter, answer({{titles[0], u"Editor"_s, u"2020-05-05T10:00:00Z"_s, u"Новый текст"_s}}),
+                             editor, {});
+    ASSERT_TRUE(ok.ok) << ok.problem.toStdString();
+    TZvSearchArticle row(letter->Fid);
+    ASSERT_TRUE(db->LoadArticle(row));
+    EXPECT_EQ(row.parcont1, u"Новый текст"_s);
+    EXPECT_EQ(row.versiondate, letter->versiondate);
+
+    // A row the database no longer has: nothing changes anywhere.
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw-download"_s);
+        raw.setDatabaseName(home + u"zv.sqlite"_s);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec(u"DELETE FROM articles WHERE id=%1"_s.arg(letter->Fid)));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw-download"_s);
+    QFile cache(corpus.bookCacheFile(letter->id_book));
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    const QByteArray before = cache.readAll();
+    cache.close();
+    const TDownloadResult refused =
+        ApplyDownloadedPages(corpus, *letter, answer({{titles[0], u"Editor"_s, u"2021-05-05T10:00:00Z"_s, u"Ещё новее"_s}}),
+                             editor, {});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(letter->parcont1, u"Новый текст"_s);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll(), before);
 }
 
 }  // namespace
