@@ -9,6 +9,7 @@
 #include "ui/shloka_frame.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -68,7 +69,8 @@ TWikiUi::TWikiUi(TZvMainForm& window, bool startWatch) : QObject(&window), m_w(w
         img->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     // The text keeps clear of the images at the panel's right end.
-    window.statusPanels[4]->setContentsMargins(0, 0, icon + 2, 0);
+    window.statusPanels[4]->setContentsMargins(0, 0, icon + 6, 0);
+    window.statusPanels[4]->installEventFilter(this);
     imgYes->hide();
     imgNo->show();
 
@@ -116,6 +118,15 @@ void TWikiUi::ShowAccountWindow() {
     ApplyAccount(session, account);
 }
 
+void TWikiUi::placeImages() {
+    for (QLabel* img : {imgYes, imgNo}) img->move(m_w.statusPanels[4]->width() - img->width() - 2, 3);
+}
+
+bool TWikiUi::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_w.statusPanels[4] && e->type() == QEvent::Resize) placeImages();
+    return QObject::eventFilter(watched, e);
+}
+
 void TWikiUi::UpdateConnectIndicator(bool reachable) {
     if (m_stopped || m_w.destroyed()) return;
     TSession& session = m_w.session();
@@ -123,7 +134,7 @@ void TWikiUi::UpdateConnectIndicator(bool reachable) {
     // the session's flag is what the commands go by.
     reachable = WikiReachable(session);
     m_w.statusPanels[4]->setText(TConnectCheckThread::IndicatorText(reachable));
-    for (QLabel* img : {imgYes, imgNo}) img->move(m_w.statusPanels[4]->width() - img->width() - 2, 3);
+    placeImages();
     imgYes->setVisible(reachable);
     imgNo->setVisible(!reachable);
     acOpenInWiki->setEnabled(reachable);

@@ -59,7 +59,12 @@ Q_SIGNALS:
     void indicatorChanged(bool reachable);
     void taskHandled(const velmar::TTaskOutcome& outcome);
 
+protected:
+    // The images follow the panel's right end when the window is resized.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void placeImages();
     TZvMainForm& m_w;
     bool m_stopped = false;
 };
