@@ -22,6 +22,10 @@ packages=(
   mediawiki php-cli php-sqlite3 php-intl php-mbstring php-xml
   # scripts/bench-vs-ripgrep.sh times ripgrep beside the search.
   ripgrep
+  # The crash tests kill writers through strace's fault injection
+  # (tests/support/crash_harness.h); the fuzz targets are built with clang
+  # and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
+  strace clang libclang-rt-14-dev
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

@@ -3,10 +3,20 @@
 #include "common/cp1251.h"
 #include "common/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace velmar {
 
@@ -44,6 +54,14 @@ QString decodeWithBom(QByteArrayView b, Bom bom) {
     return fromCp1251(b);
 }
 
+bool syncToDisk(QFileDevice& f) {
+#ifdef Q_OS_UNIX
+    return ::fsync(f.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 QString decodeText(QByteArrayView bytes) {
@@ -75,16 +93,29 @@ QByteArray readFileBytes(const QString& path) {
 }
 
 void writeFileAtomically(const QString& path, QByteArrayView bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
-    if (f.write(bytes.data(), bytes.size()) != bytes.size()) {
-        const QString err = f.errorString();
-        f.cancelWriting();
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, err));
-    }
-    if (!f.commit())
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    // A link keeps pointing at the file it names; the file behind it is replaced.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    // The temporary name ends in ".tmp", so a file left by a crash is never
+    // taken for data by anything that lists a folder.
+    QTemporaryFile tmp(target + QStringLiteral(".XXXXXX.tmp"));
+    if (!tmp.open())
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, tmp.errorString()));
+    const QFileInfo old(target);
+    tmp.setPermissions(old.exists() ? old.permissions()
+                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (tmp.write(bytes.data(), bytes.size()) != bytes.size() || !tmp.flush() || !syncToDisk(tmp))
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, tmp.errorString()));
+    tmp.close();
+    // The bytes are on the disk before the name points at them: a crash
+    // leaves the old file or the whole new one.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(tmp.fileName().toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(ec.message())));
+    tmp.setAutoRemove(false);
 }
 
 QString MyReadFile(const QString& path) {
@@ -121,6 +152,67 @@ void saveStringList(const QStringList& lines, const QString& path) {
         text += QLatin1String("\r\n");
     }
     MySaveFile(text, path);
+}
+
+namespace {
+
+const QString kPendingList = QStringLiteral("pending.lst");
+const QString kPendingSuffix = QStringLiteral(".pending");
+
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec) throw EFileError(QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(ec.message())));
+}
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+void writeFilesTogether(const QString& folder, const QList<std::pair<QString, QByteArray>>& files) {
+    const QDir dir(folder);
+    if (files.size() == 1) {
+        writeFileAtomically(dir.filePath(files.front().first), files.front().second);
+        return;
+    }
+    finishFilesTogether(folder);  // an earlier set first, so the two never mix
+    QStringList names;
+    for (const auto& [name, bytes] : files) {
+        writeFileAtomically(dir.filePath(name + kPendingSuffix), bytes);
+        names << name;
+    }
+    writeFileAtomically(dir.filePath(kPendingList), names.join(u'\n').toUtf8());
+    finishFilesTogether(folder);
+}
+
+void finishFilesTogether(const QString& folder) {
+    const QDir dir(folder);
+    const QString list = dir.filePath(kPendingList);
+    if (QFileInfo::exists(list)) {
+        const QStringList names = QString::fromUtf8(readFileBytes(list)).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            if (!isPlainFileName(name)) continue;
+            const QString pending = dir.filePath(name + kPendingSuffix);
+            if (QFileInfo::exists(pending)) renameOver(pending, dir.filePath(name));
+        }
+        removeFileIfExists(list);
+        return;
+    }
+    // A set whose list was never written: the old files stand.
+    for (const QString& name : dir.entryList({QStringLiteral("*") + kPendingSuffix}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+bool exchangeFolders(const QString& a, const QString& b) {
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+#else
+    return false;
+#endif
 }
 
 void removeFileIfExists(const QString& path) {
