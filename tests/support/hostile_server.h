@@ -8,6 +8,7 @@
 // `sleep` returns early when the server stops.
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <arpa/inet.h>
