@@ -32,6 +32,21 @@ Bom detectBom(QByteArrayView b) {
     return Bom::None;
 }
 
+// The UTF-16 decoder passes a surrogate without its partner through; no
+// encoding can write it back, so it becomes U+FFFD here, once, and the text
+// read is the text written.
+QString withoutLoneSurrogates(QString s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            s[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return s;
+}
+
 QString decodeWithBom(QByteArrayView b, Bom bom) {
     switch (bom) {
         // The mark itself is skipped here; a second U+FEFF after it is text
@@ -42,11 +57,11 @@ QString decodeWithBom(QByteArrayView b, Bom bom) {
         }
         case Bom::Utf16LE: {
             QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-            return dec(b.sliced(2));
+            return withoutLoneSurrogates(dec(b.sliced(2)));
         }
         case Bom::Utf16BE: {
             QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
-            return dec(b.sliced(2));
+            return withoutLoneSurrogates(dec(b.sliced(2)));
         }
         case Bom::None:
             break;
