@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 build="${VELMAR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(fuzz_text_file fuzz_ini_file fuzz_book_cache fuzz_wiki_api fuzz_bookmark_xml fuzz_word_index fuzz_term_index)
+targets=(fuzz_text_file fuzz_ini_file fuzz_book_cache fuzz_wiki_api fuzz_bookmark_xml fuzz_word_index fuzz_term_index fuzz_catalogue)
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
