@@ -216,7 +216,8 @@ void TWordsIndex::LoadWorkDataFromDir(const QString& path) {
     } catch (const EVelmarError& e) {
         throw EVelmarError(QStringLiteral("%1: %2").arg(file, e.message()));
     }
-    if (w_to - w_from != kPageSize - 1 || w_from < 1) {
+    // In 64 bits: any two stored numbers, however far apart, are compared.
+    if (qint64(w_to) - qint64(w_from) != kPageSize - 1 || w_from < 1) {
         w_from = 1;
         w_to = kPageSize;
     }
