@@ -27,6 +27,10 @@ packages=(
   # Collections open in LibreOffice Writer: the HTML is converted to .odt by
   # soffice --headless, and the tests run one real conversion.
   libreoffice-writer-nogui
+  # The crash tests kill writers through strace's fault injection
+  # (tests/support/crash_harness.h); the fuzz targets are built with clang
+  # and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh).
+  strace clang libclang-rt-14-dev
 )
 
 # Node.js and npm build the lexicon (scripts/setup-lexicon.sh). A node that is

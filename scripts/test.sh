@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, builds the Debian package and checks it
 # (scripts/package.sh: the contents list, the desktop entry, the programs'
-# --version and lintian; about a minute), then runs every test under CTest,
+# --version and lintian; about a minute), runs every fuzz target for 25
+# seconds (scripts/fuzz.sh: its own clang build in build-fuzz/, then under four
+# minutes of fuzzing; any finding fails), then runs every test under CTest,
 # whose summary line ends the output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,5 +12,6 @@ build="${VELMAR_BUILD_DIR:-$root/build}"
 bash "$root/scripts/setup-deps.sh"
 bash "$root/scripts/build.sh"
 bash "$root/scripts/package.sh"
+bash "$root/scripts/fuzz.sh" 25
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

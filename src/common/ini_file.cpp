@@ -73,8 +73,16 @@ void TIniFile::load(const QString& fileName) {
     fromText(decodeTextPreferUtf8(readFileBytes(fileName)));
 }
 
+QByteArray TIniFile::toBytes() const {
+    const QString text = toText();
+    // A text that itself begins with U+FEFF gets a mark in front, or the
+    // reader would take that character for the mark and drop it.
+    if (text.startsWith(QChar(0xFEFF))) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return text.toUtf8();
+}
+
 void TIniFile::save(const QString& fileName, bool ownerOnly) const {
-    writeFileAtomically(fileName, toText().toUtf8(), ownerOnly);
+    writeFileAtomically(fileName, toBytes(), ownerOnly);
 }
 
 void TIniFile::fromText(const QString& text) {

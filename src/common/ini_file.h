@@ -42,6 +42,8 @@ public:
     void DeleteKey(const QString& section, const QString& key);
 
     QString toText() const;
+    // The file's bytes as save writes them (UTF-8).
+    QByteArray toBytes() const;
     void fromText(const QString& text);
 
 private:

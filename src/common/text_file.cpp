@@ -3,10 +3,20 @@
 #include "common/cp1251.h"
 #include "common/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace velmar {
 
@@ -22,6 +32,21 @@ Bom detectBom(QByteArrayView b) {
     return Bom::None;
 }
 
+// The UTF-16 decoder passes a surrogate without its partner through; no
+// encoding can write it back, so it becomes U+FFFD here, once, and the text
+// read is the text written.
+QString withoutLoneSurrogates(QString s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            s[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return s;
+}
+
 QString decodeWithBom(QByteArrayView b, Bom bom) {
     switch (bom) {
         // The mark itself is skipped here; a second U+FEFF after it is text
@@ -32,16 +57,24 @@ QString decodeWithBom(QByteArrayView b, Bom bom) {
         }
         case Bom::Utf16LE: {
             QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-            return dec(b.sliced(2));
+            return withoutLoneSurrogates(dec(b.sliced(2)));
         }
         case Bom::Utf16BE: {
             QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
-            return dec(b.sliced(2));
+            return withoutLoneSurrogates(dec(b.sliced(2)));
         }
         case Bom::None:
             break;
     }
     return fromCp1251(b);
+}
+
+bool syncToDisk(QFileDevice& f) {
+#ifdef Q_OS_UNIX
+    return ::fsync(f.handle()) == 0;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -75,23 +108,34 @@ QByteArray readFileBytes(const QString& path) {
 }
 
 void writeFileAtomically(const QString& path, QByteArrayView bytes, bool ownerOnly) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
-    // Set on the temporary file before a byte is written, so the content is
-    // never readable by others, not even for a moment.
-    if (ownerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                       QFileDevice::WriteUser)) {
-        f.cancelWriting();
+    // A link keeps pointing at the file it names; the file behind it is replaced.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    // The temporary name ends in ".tmp", so a file left by a crash is never
+    // taken for data by anything that lists a folder.
+    QTemporaryFile tmp(target + QStringLiteral(".XXXXXX.tmp"));
+    if (!tmp.open())
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, tmp.errorString()));
+    // Set before a byte is written: a file that holds a password is never
+    // readable by others, not even for a moment.
+    const QFileInfo old(target);
+    const QFileDevice::Permissions mine =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions wanted =
+        ownerOnly ? mine : old.exists() ? old.permissions() : mine | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!tmp.setPermissions(wanted) && ownerOnly)
         throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, QStringLiteral("permissions not set")));
-    }
-    if (f.write(bytes.data(), bytes.size()) != bytes.size()) {
-        const QString err = f.errorString();
-        f.cancelWriting();
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, err));
-    }
-    if (!f.commit())
-        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    if (tmp.write(bytes.data(), bytes.size()) != bytes.size() || !tmp.flush() || !syncToDisk(tmp))
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, tmp.errorString()));
+    tmp.close();
+    // The bytes are on the disk before the name points at them: a crash
+    // leaves the old file or the whole new one.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(tmp.fileName().toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(ec.message())));
+    tmp.setAutoRemove(false);
 }
 
 QString MyReadFile(const QString& path) {
@@ -128,6 +172,67 @@ void saveStringList(const QStringList& lines, const QString& path) {
         text += QLatin1String("\r\n");
     }
     MySaveFile(text, path);
+}
+
+namespace {
+
+const QString kPendingList = QStringLiteral("pending.lst");
+const QString kPendingSuffix = QStringLiteral(".pending");
+
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    if (ec) throw EFileError(QStringLiteral("Cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(ec.message())));
+}
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/') &&
+           !name.contains(u'\\') && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+void writeFilesTogether(const QString& folder, const QList<std::pair<QString, QByteArray>>& files) {
+    const QDir dir(folder);
+    if (files.size() == 1) {
+        writeFileAtomically(dir.filePath(files.front().first), files.front().second);
+        return;
+    }
+    finishFilesTogether(folder);  // an earlier set first, so the two never mix
+    QStringList names;
+    for (const auto& [name, bytes] : files) {
+        writeFileAtomically(dir.filePath(name + kPendingSuffix), bytes);
+        names << name;
+    }
+    writeFileAtomically(dir.filePath(kPendingList), names.join(u'\n').toUtf8());
+    finishFilesTogether(folder);
+}
+
+void finishFilesTogether(const QString& folder) {
+    const QDir dir(folder);
+    const QString list = dir.filePath(kPendingList);
+    if (QFileInfo::exists(list)) {
+        const QStringList names = QString::fromUtf8(readFileBytes(list)).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            if (!isPlainFileName(name)) continue;
+            const QString pending = dir.filePath(name + kPendingSuffix);
+            if (QFileInfo::exists(pending)) renameOver(pending, dir.filePath(name));
+        }
+        removeFileIfExists(list);
+        return;
+    }
+    // A set whose list was never written: the old files stand.
+    for (const QString& name : dir.entryList({QStringLiteral("*") + kPendingSuffix}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+bool exchangeFolders(const QString& a, const QString& b) {
+#if defined(Q_OS_LINUX) && defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+#else
+    return false;
+#endif
 }
 
 void removeFileIfExists(const QString& path) {

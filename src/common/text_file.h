@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace velmar {
 
 // Decodes a text file's bytes: a byte-order mark (UTF-8, UTF-16LE/BE) selects
@@ -21,9 +23,11 @@ QByteArray encodeText(QStringView text);
 // Reads a whole file; throws EFileError when it cannot be opened or read.
 QByteArray readFileBytes(const QString& path);
 
-// Writes bytes to a temporary file in the same folder and renames it over
-// path, so a crash leaves either the old or the new file, never half of one.
-// Throws EFileError on failure (the old file is then untouched).
+// Writes bytes to a temporary file in the same folder (its name ends in
+// ".tmp"), flushes it to the disk and renames it over path, so a crash leaves
+// either the old or the new file, never half of one. ownerOnly: the file is
+// readable by its owner only (set before a byte is written). Throws
+// EFileError on failure (the old file is then untouched).
 void writeFileAtomically(const QString& path, QByteArrayView bytes, bool ownerOnly = false);
 
 // The whole text of a program text file (decodeText).
@@ -41,6 +45,24 @@ QStringList loadStringList(const QString& path);
 
 // Writes lines, each followed by CR LF (MySaveFile).
 void saveStringList(const QStringList& lines, const QString& path);
+
+// Replaces several files of one folder together: a crash leaves all of them
+// old or, once the next finishFilesTogether has run, all of them new. Each
+// file is written as name + ".pending", then the list of names goes to
+// "pending.lst" (the moment the new set counts), then each is renamed over
+// its name and the list deleted. One file is simply written atomically.
+void writeFilesTogether(const QString& folder, const QList<std::pair<QString, QByteArray>>& files);
+
+// Completes what writeFilesTogether left in folder: with a "pending.lst" the
+// listed files still pending are renamed into place; without one, pending
+// files of an unfinished set are deleted. Names in the list other than plain
+// file names are ignored. Throws EFileError when a rename fails.
+void finishFilesTogether(const QString& folder);
+
+// Swaps the names of two existing folders in one step, so that a crash sees
+// either both old names or both new ones. False when the system cannot (the
+// caller then falls back to two renames); nothing is changed then.
+bool exchangeFolders(const QString& a, const QString& b);
 
 // Deletes path when it exists; throws EFileError when it exists and cannot be
 // deleted.

@@ -97,11 +97,17 @@ TSeedResult seedHome(const QString& shippedFolder, const QString& home) {
         // Written even when the shipped folder has none, so that the data/
         // reads as shipped and a later package with a stamp replaces it.
         writeFileAtomically(staging + u'/' + stampName, shippedStamp.isEmpty() ? QByteArray("-") : shippedStamp);
-        if (hadData && !QDir().rename(data, old))
-            throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(data), QDir::toNativeSeparators(old)));
-        if (!QDir().rename(staging, data)) {
-            if (hadData) QDir().rename(old, data);
-            throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(staging), QDir::toNativeSeparators(data)));
+        // One step when the system allows it: a crash then leaves the old
+        // data/ or the new one, never none. staging then holds the old
+        // data/, removed below.
+        const bool exchanged = hadData && exchangeFolders(staging, data);
+        if (!exchanged) {
+            if (hadData && !QDir().rename(data, old))
+                throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(data), QDir::toNativeSeparators(old)));
+            if (!QDir().rename(staging, data)) {
+                if (hadData) QDir().rename(old, data);
+                throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(staging), QDir::toNativeSeparators(data)));
+            }
         }
     } catch (...) {
         QDir(homeDir + QStringLiteral(".seed-") + stamp).removeRecursively();

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace velmar {
 
 namespace {
@@ -32,6 +34,24 @@ void copyTree(const QString& from, const QString& to) {
 void renameOrThrow(const QString& from, const QString& to) {
     if (!QDir().rename(from, to))
         throw EFileError(QStringLiteral("Cannot move %1 to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+}
+
+// Gives folder `to` the files of folder `from` (when it exists): hard links
+// where the file system allows them, copies elsewhere.
+void shareFolder(const QString& from, const QString& to) {
+    if (!QFileInfo(from).isDir()) return;
+    const QDir root(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = QDir(to).filePath(root.relativeFilePath(src));
+        if (QFileInfo::exists(dst)) continue;  // the staged corpus brought its own
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        std::error_code ec;
+        std::filesystem::create_hard_link(std::filesystem::path(src.toStdU16String()),
+                                          std::filesystem::path(dst.toStdU16String()), ec);
+        if (ec) writeFileAtomically(dst, readFileBytes(src));
+    }
 }
 
 // Writes the data folder of the staging home and reindexes it there.
@@ -96,6 +116,11 @@ TImportReport ImportPreparedCorpus(const QString& sourceFolder, const QString& h
     const QString data = homeDir + QStringLiteral("data");
     const QString old = homeDir + QStringLiteral(".data-replaced-") + stamp;
 
+    // What an import killed half-way left: only its own run would have used it.
+    for (const QString& stale : QDir(homeDir).entryList({QStringLiteral(".import-*"), QStringLiteral(".data-replaced-*")},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(homeDir + stale).removeRecursively();
+
     TImportReport report;
     try {
         report = buildStaging(pc, staging);
@@ -104,17 +129,28 @@ TImportReport ImportPreparedCorpus(const QString& sourceFolder, const QString& h
         throw;
     }
 
-    // Put the new data/ in place, keeping the compiled dictionary.
+    // Put the new data/ in place, keeping the compiled dictionary: its files
+    // join the staged folder first (as links, no copy), then the two folders
+    // swap names in one step, so a crash leaves the old data/ or the new one.
     const bool hadData = QFileInfo(data).isDir();
     try {
-        if (hadData) renameOrThrow(data, old);
-        renameOrThrow(staging + QStringLiteral("data"), data);
+        if (hadData) shareFolder(data + QStringLiteral("/morph"), staging + QStringLiteral("data/morph"));
     } catch (...) {
-        if (hadData && !QFileInfo::exists(data)) QDir().rename(old, data);
         QDir(staging).removeRecursively();
         throw;
     }
-    if (hadData && QFileInfo(old + QStringLiteral("/morph")).isDir()) QDir().rename(old + QStringLiteral("/morph"), data + QStringLiteral("/morph"));
+    if (hadData && exchangeFolders(staging + QStringLiteral("data"), data)) {
+        QDir(staging).removeRecursively();  // the old data/ now
+    } else {
+        try {
+            if (hadData) renameOrThrow(data, old);
+            renameOrThrow(staging + QStringLiteral("data"), data);
+        } catch (...) {
+            if (hadData && !QFileInfo::exists(data)) QDir().rename(old, data);
+            QDir(staging).removeRecursively();
+            throw;
+        }
+    }
     // The pictures go to the home's images/ folder, beside the scans.
     if (!pc.imagesFolder.isEmpty()) copyTree(pc.imagesFolder, homeDir + QStringLiteral("images"));
     QDir(old).removeRecursively();

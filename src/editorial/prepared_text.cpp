@@ -532,6 +532,7 @@ void WritePreparedCorpus(const TCorpus& corpus, const QString& folder) {
         const QString path = it.next();
         const QString relative = QDir(data).relativeFilePath(path);
         if (isGeneratedDataFile(relative)) continue;
+        if (relative.endsWith(QLatin1String(".tmp"))) continue;  // left by a write that never finished
         const QString target = dir.filePath(QStringLiteral("files/") + relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         writeFileAtomically(target, readFileBytes(path));

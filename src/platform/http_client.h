@@ -65,6 +65,11 @@ public:
     // (no byte received) before the request fails.
     virtual void SetTimeouts(int connectMs, int stallMs) = 0;
 
+    // Limits of one answer: its body size, and the whole request's time (a
+    // server that trickles bytes never stalls). A request over either fails
+    // with EHttpError, as one without an answer does.
+    virtual void SetAnswerLimits(qint64 maxBodyBytes, int totalMs) = 0;
+
     // GET; throws EHttpError when no answer arrives.
     virtual THttpResponse Get(const QString& url) = 0;
 

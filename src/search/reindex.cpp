@@ -52,11 +52,14 @@ void ReindexArticle(TWordsIndex& index, TZvSearchArticle& article, bool storeAtO
     QSet<QChar> letters;
     for (const QString& w : std::as_const(gone)) letters.insert(w[0]);
     for (auto it = added.cbegin(); it != added.cend(); ++it) letters.insert((*it)[0]);
-    for (QChar c : std::as_const(letters)) index.SaveLetter(c);
-    if (!letters.isEmpty()) index.SaveWordList();
+    QString changedLetters;
+    for (QChar c : std::as_const(letters)) changedLetters += c;
     // New ids or a new first letter must reach main.dat too, or the next run
     // would hand out the same ids again and never load the new letter file.
-    if (index.MaxID != idsBefore || index.MainRoot.letters != rootLettersBefore) index.SaveMainFile();
+    // All of them in one set: a crash between them would leave an index
+    // that does not load.
+    index.SaveFiles(changedLetters, !letters.isEmpty(),
+                    index.MaxID != idsBefore || index.MainRoot.letters != rootLettersBefore);
     if (index.view) index.view->startRefreshTimer(300);
 }
 

@@ -183,7 +183,7 @@ quint64 TTermIndex::hashBytes(const void* data, size_t n) {
         n -= 8;
     }
     quint64 w = 0;
-    std::memcpy(&w, p, n);
+    if (n > 0) std::memcpy(&w, p, n);  // an empty text may have no bytes at all (a null pointer)
     h = (h ^ w ^ (quint64(n) << 56)) * k;
     h ^= h >> 32;
     h *= k;

@@ -217,7 +217,8 @@ void TWordsIndex::LoadWorkDataFromDir(const QString& path) {
     } catch (const EVelmarError& e) {
         throw EVelmarError(QStringLiteral("%1: %2").arg(file, e.message()));
     }
-    if (w_to - w_from != kPageSize - 1 || w_from < 1) {
+    // In 64 bits: any two stored numbers, however far apart, are compared.
+    if (qint64(w_to) - qint64(w_from) != kPageSize - 1 || w_from < 1) {
         w_from = 1;
         w_to = kPageSize;
     }
@@ -290,6 +291,11 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
     work_path = path;
     terms.folder = path;  // loaded, or made, at the first search
     const QDir dir(path);
+    try {
+        finishFilesTogether(path);  // a save a crash cut short
+    } catch (const EVelmarError& e) {
+        throw EVelmarError(QStringLiteral("The word index cannot be loaded: %1").arg(e.message()));
+    }
     const QString mainFile = dir.filePath(QStringLiteral("main.dat"));
     if (!QFileInfo::exists(mainFile)) return;
 
@@ -343,36 +349,50 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
     }
 }
 
-void TWordsIndex::SaveWordList() const {
-    QDir().mkpath(work_path);
-    saveStringList(words_array, QDir(work_path).filePath(QStringLiteral("words.dat")));
+QByteArray TWordsIndex::wordListBytes() const {
+    QString text;
+    for (const QString& line : words_array) text += line + QLatin1String("\r\n");
+    return encodeText(text);
 }
 
-void TWordsIndex::SaveMainFile() const {
+QByteArray TWordsIndex::mainFileBytes() const {
     TStream m;
     WriteString(m, MainRoot.letters);
     WriteInteger(m, MaxID);
     WriteInteger(m, kVersion);
-    QDir().mkpath(work_path);
-    writeFileAtomically(QDir(work_path).filePath(QStringLiteral("main.dat")), m.data());
+    return m.data();
 }
 
-void TWordsIndex::SaveLetter(QChar letter) const {
+QByteArray TWordsIndex::letterBytes(QChar letter) const {
     const TWordRoot* node = MainRoot.child(letter);
-    if (!node) return;
+    if (!node) return {};
     TStream f;
     node->WriteByte(f);
+    return f.data();
+}
+
+void TWordsIndex::SaveWordList() const { SaveFiles({}, true, false); }
+
+void TWordsIndex::SaveMainFile() const { SaveFiles({}, false, true); }
+
+void TWordsIndex::SaveLetter(QChar letter) const { SaveFiles(QString(letter), false, false); }
+
+void TWordsIndex::SaveFiles(const QString& letters, bool wordList, bool mainFile) const {
+    QList<std::pair<QString, QByteArray>> files;
+    for (QChar letter : letters)
+        if (MainRoot.child(letter)) files.append({QString(letter) + QStringLiteral(".dat"), letterBytes(letter)});
+    if (wordList) files.append({QStringLiteral("words.dat"), wordListBytes()});
+    if (mainFile) files.append({QStringLiteral("main.dat"), mainFileBytes()});
+    if (files.isEmpty()) return;
     QDir().mkpath(work_path);
-    writeFileAtomically(letterFileName(work_path, letter), f.data());
+    writeFilesTogether(work_path, files);
 }
 
 void TWordsIndex::SaveIndexToDir(const QString& path) {
     QDir().mkpath(path);
     SaveWorkDataToDir(path);
     work_path = path;
-    SaveWordList();
-    SaveMainFile();
-    for (QChar letter : MainRoot.letters) SaveLetter(letter);
+    SaveFiles(MainRoot.letters, true, true);
 }
 
 // --- the index page ---

@@ -102,6 +102,10 @@ public:
     void SaveLetter(QChar letter) const;
     void SaveWordList() const;
     void SaveMainFile() const;
+    // Writes the files of letters, words.dat and main.dat as asked, all
+    // together (writeFilesTogether): a crash never leaves a mix of old and
+    // new files, which would not load.
+    void SaveFiles(const QString& letters, bool wordList, bool mainFile) const;
 
     struct WordListPart {
         QString column1, column2;
@@ -136,6 +140,9 @@ private:
     // the index's own content.
     mutable std::future<std::unique_ptr<TWordsIndex>> m_loading;
 
+    QByteArray wordListBytes() const;
+    QByteArray mainFileBytes() const;
+    QByteArray letterBytes(QChar letter) const;
     QString subBlock(const TWordRoot& node, const QString& prefix, const QString& word, int p) const;
 };
 

@@ -8,8 +8,18 @@ namespace velmar {
 
 namespace {
 
+// The body being received, and the most it may grow to.
+struct TBodySink {
+    QByteArray* body;
+    qint64 max;
+};
+
+// Returning less than was given ends the transfer with CURLE_WRITE_ERROR.
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* sink = static_cast<TBodySink*>(target);
+    const qint64 n = qint64(size * count);
+    if (sink->body->size() + n > sink->max) return 0;
+    sink->body->append(data, qsizetype(n));
     return size * count;
 }
 
@@ -51,6 +61,12 @@ void TCurlHttpClient::SetProxy(const THttpProxy& proxy) {
     m_proxy = proxy;
 }
 
+void TCurlHttpClient::SetAnswerLimits(qint64 maxBodyBytes, int totalMs) {
+    std::lock_guard guard(m_lock);
+    m_maxBodyBytes = qMax<qint64>(1, maxBodyBytes);
+    m_totalMs = qMax(1, totalMs);
+}
+
 THttpProxy TCurlHttpClient::Proxy() const {
     std::lock_guard guard(m_lock);
     return m_proxy;
@@ -78,6 +94,8 @@ void TCurlHttpClient::prepare(const QByteArray& url) {
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectMs));
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((m_stallMs + 999) / 1000));
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_totalMs));
+    curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBodyBytes));
     curl_easy_setopt(m_curl, CURLOPT_ACCEPT_ENCODING, "");
     const QByteArray agent = "VelmarReader/" + QCoreApplication::applicationVersion().toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, agent.constData());  // copied by libcurl
@@ -99,11 +117,14 @@ void TCurlHttpClient::prepare(const QByteArray& url) {
 THttpResponse TCurlHttpClient::perform(const QString& url) {
     THttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
+    TBodySink sink{&response.body, m_maxBodyBytes};
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(m_curl);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_WRITE_ERROR || code == CURLE_FILESIZE_EXCEEDED)
+        throw EHttpError(url + QStringLiteral(": the answer is larger than %1 bytes").arg(m_maxBodyBytes));
     if (code != CURLE_OK) {
         const QString detail = errorText[0] != '\0' ? QString::fromUtf8(errorText)
                                                     : QString::fromUtf8(curl_easy_strerror(code));
@@ -211,6 +232,8 @@ std::unique_ptr<THttpClient> TCurlHttpClient::NewClient(bool withCookies) const 
     client->m_proxy = m_proxy;
     client->m_connectMs = m_connectMs;
     client->m_stallMs = m_stallMs;
+    client->m_maxBodyBytes = m_maxBodyBytes;
+    client->m_totalMs = m_totalMs;
     client->m_maxRedirects = 10;
     if (withCookies) {
         for (const QByteArray& line : exportCookiesLocked())

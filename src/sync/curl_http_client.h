@@ -26,6 +26,7 @@ public:
     void SetProxy(const THttpProxy& proxy) override;
     THttpProxy Proxy() const override;
     void SetTimeouts(int connectMs, int stallMs) override;
+    void SetAnswerLimits(qint64 maxBodyBytes, int totalMs) override;
 
     THttpResponse Get(const QString& url) override;
     THttpResponse PostForm(const QString& url, const QList<QPair<QString, QString>>& fields,
@@ -49,6 +50,10 @@ private:
     THttpProxy m_proxy;
     int m_connectMs = 10000;
     int m_stallMs = 30000;
+    // Larger than any page, answer or scan of the wiki; long enough for a
+    // scan on a slow line.
+    qint64 m_maxBodyBytes = 64 << 20;
+    int m_totalMs = 300000;
 };
 
 }  // namespace velmar

@@ -135,6 +135,10 @@ QString NormalizeTitle(const QString& title) {
 }
 
 TWikAPIPages ParseAPIXML(const QString& text) {
+    // The wiki never declares entities; an answer that does would have its
+    // own names taken for text (and, by a parser, expanded without end).
+    if (text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
+        throw EWikiAnswerError(QStringLiteral("the answer declares entities of its own"));
     QString source = text;
     QString apiAttributes;
     QString api;

@@ -328,6 +328,25 @@ TEST_F(IniFileTest, SaveKeepsForeignContentOfAWindows1251File) {
     EXPECT_EQ(TIniFile(path(u"s.ini"_s)).ReadString(S, u"Login"_s, QString()), u"Иван"_s);
 }
 
+TEST_F(IniFileTest, SavedBytesLoadToTheSameText) {
+    struct Case {
+        QByteArray bytes;
+        const char* label;
+    } cases[] = {
+        {QByteArray("[Main]\r\nk=v\r\n"), "plain"},
+        // The mark goes; the character after it is text and must stay.
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFk=v\r\n"), "UTF-8 text beginning with U+FEFF"},
+        {QByteArray("\xFE\xFF\xFE\xFF\x00k", 6), "UTF-16BE text beginning with U+FEFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        putBytes(path(u"s.ini"_s), c.bytes);
+        const TIniFile first(path(u"s.ini"_s));
+        first.save(path(u"t.ini"_s));
+        EXPECT_EQ(TIniFile(path(u"t.ini"_s)).toText(), first.toText());
+    }
+}
+
 TEST_F(IniFileTest, LoadReplacesEarlierContent) {
     putBytes(path(u"a.ini"_s), "[Main]\r\na=1\r\n");
     putBytes(path(u"b.ini"_s), "[Main]\r\nb=2\r\n");

@@ -69,10 +69,14 @@ TEST(TextDecoding, ByteOrderMarkSelectsTheEncoding) {
         {QByteArray("\x98"), u"\u0098"_s, "undefined byte kept"},
         {kUtf8Bom, QString(), "mark only"},
         {QByteArray(), QString(), "empty"},
+        // No encoding could write a lone surrogate back: it is read as U+FFFD.
+        {QByteArray("\xFF\xFE" "a\x00\xFF\xDE" "b\x00", 8), u"a\uFFFDb"_s, "UTF-16LE, a low surrogate alone"},
+        {QByteArray("\xFE\xFF" "\xD8\x3D" "\x00" "a", 6), u"\uFFFDa"_s, "UTF-16BE, a high surrogate alone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(decodeText(c.bytes), c.expected);
+        EXPECT_EQ(decodeText(encodeText(decodeText(c.bytes))), c.expected) << "written back and read again";
     }
 }
 

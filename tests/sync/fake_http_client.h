@@ -24,6 +24,7 @@ public:
     void SetProxy(const THttpProxy& proxy) override { m_proxy = proxy; }
     THttpProxy Proxy() const override { return m_proxy; }
     void SetTimeouts(int, int) override {}
+    void SetAnswerLimits(qint64, int) override {}
     THttpResponse Get(const QString& url) override {
         m_web->requests.append(url);
         const auto it = m_web->answers.constFind(url);

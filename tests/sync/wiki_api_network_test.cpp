@@ -24,6 +24,7 @@ public:
     void SetProxy(const THttpProxy& p) override { m_inner->SetProxy(p); }
     THttpProxy Proxy() const override { return m_inner->Proxy(); }
     void SetTimeouts(int c, int s) override { m_inner->SetTimeouts(c, s); }
+    void SetAnswerLimits(qint64 b, int t) override { m_inner->SetAnswerLimits(b, t); }
     THttpResponse Get(const QString& url) override {
         ++*m_count;
         return m_inner->Get(url);

@@ -84,6 +84,9 @@ TEST(WikiApiParse, FailuresAreNeverAnEmptyAnswer) {
         {"unclosed page", u"<api><query><pages><page title=\"A\"><revisions></revisions></pages></query></api>"_s},
         {"unclosed rev", u"<api><query><pages><page title=\"A\"><revisions><rev user=\"x\">text</revisions></page></pages></query></api>"_s},
         {"start tag cut", u"<api><query><pages><page title=\"A"_s},
+        {"entities declared by the answer",
+         u"<!DOCTYPE api [<!ENTITY a \"ха\"><!ENTITY b \"&a;&a;\">]><api><query><pages><page title=\"A\"><revisions>"
+         "<rev user=\"x\" timestamp=\"2020-01-01T00:00:00Z\">&b;</rev></revisions></page></pages></query></api>"_s},
     };
     for (const Case& c : cases) EXPECT_THROW(ParseAPIXML(c.text), EWikiAnswerError) << c.label;
     // Every cut of a real answer before its end fails; none loops or crashes.

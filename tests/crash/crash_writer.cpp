@@ -1,0 +1,86 @@
+// The writers of the crash tests that velmar-cli has no command for, and the
+// check that a home still loads.
+//   crash_writer load HOME       starts a session as the program does; exit 1
+//                                and the problems on stderr when anything failed
+//   crash_writer settings HOME   changes two preferences and saves settings.ini
+//   crash_writer book HOME       changes the first article and saves its book
+
+#include "common/errors.h"
+#include "common/ini_file.h"
+#include "corpus/corpus.h"
+#include "search/term_index.h"
+#include "search/word_index.h"
+#include "settings/parameters.h"
+#include "shell/session.h"
+#include "shell/session_start.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+using namespace velmar;
+
+namespace {
+
+int fail(const QStringList& problems) {
+    for (const QString& p : problems) std::fprintf(stderr, "%s\n", p.toUtf8().constData());
+    return 1;
+}
+
+int loadHome(const QString& home) {
+    TSession session(home);
+    QStringList problems = StartSession(session);
+    // The start takes a damaged index for none; here that is a finding.
+    if (QFileInfo::exists(session.folders.idx())) {
+        try {
+            TWordsIndex index;
+            index.LoadIndexFromDir(session.folders.idx());
+            TTermIndex terms;
+            terms.Load(session.folders.idx(), *session.corpus);
+        } catch (const EVelmarError& e) {
+            problems << QStringLiteral("index: ") + e.message();
+        }
+    }
+    if (session.corpus->allarticles.empty()) problems << QStringLiteral("no articles loaded");
+    return problems.isEmpty() ? 0 : fail(problems);
+}
+
+int saveSettings(const QString& home) {
+    const QString file = home + QStringLiteral("settings.ini");
+    TZvParameters params;
+    params.LoadFromIniFile(file, home);
+    params.autosavebmksperiod += 7;
+    params.autosavebmks = !params.autosavebmks;
+    params.SaveToIniFile(file, home);
+    return 0;
+}
+
+int saveBook(const QString& home) {
+    TCorpus corpus(home);
+    corpus.LoadData2ComboBook();
+    const QStringList problems = corpus.LoadAllBooks();
+    if (!problems.isEmpty() || corpus.allarticles.empty()) return fail(problems);
+    TZvSearchArticle& a = *corpus.allarticles.front();
+    a.parcont1 += QStringLiteral("<p>Дописанный абзац.</p>");
+    corpus.SaveBook(a.id_book);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) return fail({QStringLiteral("usage: crash_writer load|settings|book HOME")});
+    const QString home = QDir(args[2]).absolutePath() + u'/';
+    try {
+        if (args[1] == QLatin1String("load")) return loadHome(home);
+        if (args[1] == QLatin1String("settings")) return saveSettings(home);
+        if (args[1] == QLatin1String("book")) return saveBook(home);
+    } catch (const EVelmarError& e) {
+        return fail({e.message()});
+    }
+    return fail({QStringLiteral("unknown command ") + args[1]});
+}

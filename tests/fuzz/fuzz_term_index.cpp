@@ -1,0 +1,63 @@
+// terms.dat, the term index beside the word index: any bytes load, are
+// refused as made from other articles, or throw an error naming the file; an
+// index that loaded saves to bytes that load and save to the same bytes.
+#include "common/errors.h"
+#include "common/text_file.h"
+#include "fuzz_support.h"
+#include "search/term_index.h"
+
+#include <QFile>
+
+using namespace velmar;
+
+namespace {
+
+// The articles the seeds were made from (tests/fuzz/fuzz_term_index/).
+TTermIndex::TSource source() {
+    return {{1, 2, 3, 7},
+            {QStringLiteral("КТО ИЩЕТ ДОРОГУ, ТОТ НАЙДЁТ ЕЁ"), QStringLiteral("ДОРОГА И ШАГИ"),
+             QStringLiteral("ПИСЬМО О ДОРОГЕ 1910"), QString()}};
+}
+
+QByteArray savedBytes(const TTermIndex& index, const QString& dir) {
+    index.Save(dir);
+    return readFileBytes(dir + QStringLiteral("/terms.dat"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {  // the seed itself, for a fresh seed folder
+        TTermIndex index;
+        index.Build(source());
+        const QString dir = fuzz::scratchFile("seed");
+        QDir().mkpath(dir);
+        index.Save(dir);
+        return 0;
+    }
+    const QString dir = fuzz::scratchFile("terms");
+    const QString again = fuzz::scratchFile("terms-again");
+    QDir().mkpath(dir);
+    QDir().mkpath(again);
+    {
+        QFile f(dir + QStringLiteral("/terms.dat"));
+        if (!f.open(QIODevice::WriteOnly)) return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    const TTermIndex::TSource src = source();
+    TTermIndex index;
+    try {
+        if (!index.Load(dir, src)) return 0;
+    } catch (const EVelmarError&) {
+        return 0;
+    }
+    const QByteArray first = savedBytes(index, again);
+    TTermIndex reread;
+    try {
+        if (!reread.Load(again, src)) fuzz::roundTripBroken("the saved term index is refused");
+    } catch (const EVelmarError&) {
+        fuzz::roundTripBroken("the saved term index does not load");
+    }
+    if (savedBytes(reread, again) != first) fuzz::roundTripBroken("term index save, load, save");
+    return 0;
+}
