@@ -96,6 +96,7 @@ public:
     void SetProxy(const THttpProxy&) override {}
     THttpProxy Proxy() const override { return {}; }
     void SetTimeouts(int, int) override {}
+    void SetAnswerLimits(qint64, int) override {}
     THttpResponse Get(const QString& url) override { return play(u"GET "_s + url); }
     THttpResponse PostForm(const QString& url, const QList<QPair<QString, QString>>& fields, bool) override {
         posted.append(fields);
