@@ -4,6 +4,7 @@
 #include "common/qstring_printer.h"
 #include "sync/curl_http_client.h"
 #include "sync/server_watch.h"
+#include "support/list_server.h"
 #include "sync/wiki_session.h"
 
 #include <gtest/gtest.h>
@@ -21,53 +22,6 @@ using namespace velmar;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// php -S serving a folder with the editors list on one loopback port.
-class ListServer {
-public:
-    explicit ListServer(const QString& folder) : m_folder(folder) {}
-    ~ListServer() { stop(); }
-    // Starts on port (0: a free one); true when it answers.
-    bool start(int port = 0) {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            m_port = port != 0 ? port : 20000 + int(QRandomGenerator::global()->bounded(30000));
-            m_process.setProgram(u"php"_s);
-            m_process.setArguments({u"-S"_s, u"127.0.0.1:%1"_s.arg(m_port), u"-t"_s, m_folder});
-            m_process.setProcessChannelMode(QProcess::MergedChannels);
-            m_process.start();
-            if (!m_process.waitForStarted(5000)) return false;
-            for (int i = 0; i < 50; ++i) {
-                if (answers()) return true;
-                if (m_process.state() != QProcess::Running) break;  // the port was taken
-                QThread::msleep(100);
-            }
-            stop();
-            if (port != 0) QThread::msleep(200);  // the same port again: give the old socket a moment
-        }
-        return false;
-    }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
-    QString url() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
-
-private:
-    bool answers() const {
-        TCurlHttpClient client;
-        client.SetTimeouts(500, 500);
-        try {
-            return client.Get(url() + u"/bureaucrats.txt"_s).ok();
-        } catch (const EHttpError&) {
-            return false;
-        }
-    }
-    QString m_folder;
-    int m_port = 0;
-    QProcess m_process;
-};
 
 // Waits until the last reported state is wanted; false after the deadline.
 bool waitFor(const std::atomic<int>& state, int wanted, int deadlineMs, qint64* took) {
@@ -91,7 +45,7 @@ TEST(ServerWatch, IndicatorFollowsTheServerGoingDownAndComingUp) {
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write("1.90\r\nEditor\r\n");
     }
-    ListServer server(dir.path());
+    test::ListServer server(dir.path());
     ASSERT_TRUE(server.start()) << "php -S did not come up";
 
     TWikiSession session(server.url(), std::make_unique<TCurlHttpClient>());

@@ -4,10 +4,12 @@
 
 #include "../ui_test_support.h"
 #include "../window_fixture.h"
+#include "network_support.h"
 #include "common/ole_date.h"
 #include "common/qstring_printer.h"
 #include "platform/html_view.h"
 #include "sync/curl_http_client.h"
+#include "support/list_server.h"
 #include "sync/wiki_session.h"
 #include "ui/account_dialog.h"
 #include "ui/wiki_ui.h"
@@ -28,67 +30,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString wikiUrl() {
-    QFile file(QStringLiteral(VELMAR_WIKI_DIR) + u"/url"_s);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::fileBytes;
+using test::wikiUrl;
 
 const QString kReachable = u"Есть доступ к серверу"_s;
 const QString kUnreachable = u"Нет доступа к серверу"_s;
 
-// php -S serving a folder with an editors list on one loopback port.
-class ListServer {
-public:
-    ListServer() {
-        QFile f(m_dir.path() + u"/bureaucrats.txt"_s);
+// A folder of its own holding the editors list (a base, so that it exists
+// before the server is given its path).
+struct ListFolder {
+    ListFolder() {
+        QFile f(dir.path() + u"/bureaucrats.txt"_s);
         if (f.open(QIODevice::WriteOnly)) f.write("1.90\r\nEditor\r\n");
     }
-    ~ListServer() { stop(); }
-    bool start(int port = 0) {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            m_port = port != 0 ? port : 20000 + int(QRandomGenerator::global()->bounded(30000));
-            m_process.setProgram(u"php"_s);
-            m_process.setArguments({u"-S"_s, u"127.0.0.1:%1"_s.arg(m_port), u"-t"_s, m_dir.path()});
-            m_process.setProcessChannelMode(QProcess::MergedChannels);
-            m_process.start();
-            if (!m_process.waitForStarted(5000)) return false;
-            for (int i = 0; i < 50; ++i) {
-                if (answers()) return true;
-                if (m_process.state() != QProcess::Running) break;
-                QThread::msleep(100);
-            }
-            stop();
-            if (port != 0) QThread::msleep(300);
-        }
-        return false;
-    }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    int port() const { return m_port; }
-    QString url() const { return u"http://127.0.0.1:%1"_s.arg(m_port); }
+    QTemporaryDir dir;
+};
 
-private:
-    bool answers() const {
-        TCurlHttpClient client;
-        client.SetTimeouts(500, 500);
-        try {
-            return client.Get(url() + u"/bureaucrats.txt"_s).ok();
-        } catch (const EHttpError&) {
-            return false;
-        }
-    }
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
+class ListServer : private ListFolder, public test::ListServer {
+public:
+    ListServer() : test::ListServer(ListFolder::dir.path()) {}
 };
 
 class WikiWindowTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include "../ui_test_support.h"
 #include "../window_fixture.h"
+#include "network_support.h"
 #include "common/ole_date.h"
 #include "corpus/corpus.h"
 #include "sync/wiki_api.h"
@@ -24,16 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString wikiUrl() {
-    QFile file(QStringLiteral(VELMAR_WIKI_DIR) + u"/url"_s);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::fileBytes;
+using test::wikiUrl;
 
 TEST(WikiUploadWindow, SaveShlokaWritesThePageAndTakesTheNewVersion) {
     const QString server = wikiUrl();
