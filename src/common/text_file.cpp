@@ -213,12 +213,21 @@ void finishFilesTogether(const QString& folder) {
     const QString list = dir.filePath(kPendingList);
     if (QFileInfo::exists(list)) {
         const QStringList names = QString::fromUtf8(readFileBytes(list)).split(u'\n', Qt::SkipEmptyParts);
+        // Another reader of the same folder (a thread loading the index in
+        // the background, another process) may be finishing the same set:
+        // a file it has moved already counts as done.
         for (const QString& name : names) {
             if (!isPlainFileName(name)) continue;
             const QString pending = dir.filePath(name + kPendingSuffix);
-            if (QFileInfo::exists(pending)) renameOver(pending, dir.filePath(name));
+            if (!QFileInfo::exists(pending)) continue;
+            try {
+                renameOver(pending, dir.filePath(name));
+            } catch (const EFileError&) {
+                if (QFileInfo::exists(pending)) throw;
+            }
         }
-        removeFileIfExists(list);
+        if (!QFile::remove(list) && QFileInfo::exists(list))
+            throw EFileError(QStringLiteral("Cannot delete %1").arg(list));
         return;
     }
     // A set whose list was never written: the old files stand.

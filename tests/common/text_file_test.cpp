@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <unistd.h>
 
 using namespace velmar;
@@ -306,6 +309,63 @@ TEST_F(TextFileTest, RemoveFileThatCannotBeDeletedThrows) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"full/inner"_s));
     EXPECT_THROW(removeFileIfExists(path(u"full"_s)), EFileError);
     EXPECT_TRUE(QFileInfo::exists(path(u"full/inner"_s)));
+}
+
+// A set of files written together: an unfinished set left by a crash is
+// finished by the next reader, also when another reader of the folder has
+// already moved some of its files.
+TEST(FilesTogether, AnUnfinishedSetIsFinishedOnceWhoeverGetsThereFirst) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    putBytes(folder + u"/a.dat"_s, "old a");
+    putBytes(folder + u"/b.dat"_s, "old b");
+    putBytes(folder + u"/a.dat.pending"_s, "new a");
+    putBytes(folder + u"/b.dat.pending"_s, "new b");
+    putBytes(folder + u"/pending.lst"_s, "a.dat\nb.dat");
+    // Another reader got as far as the first file.
+    ASSERT_TRUE(QFile::remove(folder + u"/a.dat"_s));
+    ASSERT_TRUE(QFile::rename(folder + u"/a.dat.pending"_s, folder + u"/a.dat"_s));
+    EXPECT_NO_THROW(finishFilesTogether(folder));
+    EXPECT_EQ(bytesOf(folder + u"/a.dat"_s), QByteArray("new a"));
+    EXPECT_EQ(bytesOf(folder + u"/b.dat"_s), QByteArray("new b"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"a.dat"_s, u"b.dat"_s}));
+
+    // Pending files without their list are a set never committed: the old files stand.
+    putBytes(folder + u"/a.dat.pending"_s, "newer a");
+    EXPECT_NO_THROW(finishFilesTogether(folder));
+    EXPECT_EQ(bytesOf(folder + u"/a.dat"_s), QByteArray("new a"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"a.dat"_s, u"b.dat"_s}));
+}
+
+// Two readers finishing the same set at once (the index loaded in the
+// background while another load starts): neither fails, the set is whole.
+TEST(FilesTogether, TwoReadersFinishingTheSameSetAtOnceBothSucceed) {
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        QStringList names;
+        for (int i = 0; i < 100; ++i) {
+            const QString name = u"f%1.dat"_s.arg(i);
+            putBytes(folder + u'/' + name, "old");
+            putBytes(folder + u'/' + name + u".pending"_s, "new");
+            names << name;
+        }
+        putBytes(folder + u"/pending.lst"_s, names.join(u'\n').toUtf8());
+        std::atomic<int> failures{0};
+        auto finish = [&] {
+            try {
+                finishFilesTogether(folder);
+            } catch (const EVelmarError&) {
+                ++failures;
+            }
+        };
+        std::thread other(finish);
+        finish();
+        other.join();
+        ASSERT_EQ(failures.load(), 0) << "round " << round;
+        for (const QString& name : names) ASSERT_EQ(bytesOf(folder + u'/' + name), QByteArray("new"));
+        ASSERT_FALSE(QFileInfo::exists(folder + u"/pending.lst"_s));
+    }
 }
 
 }  // namespace
