@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "shell/session.h"
 #include "sync/curl_http_client.h"
+#include "ui/background_job.h"
 #include "ui/bookmark_panel.h"
 #include "ui/drag_start.h"
 
@@ -18,11 +19,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,19 +141,10 @@ QString TBookmarkSetsPanel::selfdata() const { return m_session.folders.selfdata
 void TBookmarkSetsPanel::runInBackground(std::function<QStringList()> work,
                                          std::function<void(const QStringList&)> done) {
     ++m_running;
-    QPointer<TBookmarkSetsPanel> self(this);
-    QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)] {
-        const QStringList result = work();
-        // Back on the UI thread; a panel destroyed meanwhile gets nothing.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done, result] {
-                if (!self) return;
-                --self->m_running;
-                done(result);
-                if (self && self->m_running == 0) Q_EMIT self->idle();
-            },
-            Qt::QueuedConnection);
+    RunInBackground(this, std::move(work), [this, done = std::move(done)](const QStringList& result) {
+        --m_running;
+        done(result);
+        if (m_running == 0) Q_EMIT idle();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "common/text_file.h"
 #include "sync/page_creation.h"
 #include "sync/wiki_session.h"
+#include "ui/background_job.h"
 #include "ui/main_window.h"
 #include "ui/shloka_frame.h"
 
@@ -14,8 +15,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace velmar::ui {
 
@@ -54,6 +53,16 @@ void TWikiUploadUi::AttachMenu(QMenu* menu) {
     menu->menuAction()->setVisible(m_w.session().redactormode);
 }
 
+template <typename Work, typename Done>
+void TWikiUploadUi::start(Work work, Done done) {
+    ++m_running;
+    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
+    RunInBackground(this, std::move(work), [this, done = std::move(done)](auto result) mutable {
+        if (m_w.session().MainFormDestroyed) return;
+        done(std::move(result));
+    });
+}
+
 void TWikiUploadUi::finish(bool ok, const QString& message) {
     --m_running;
     m_w.statusPanels[1]->clear();
@@ -76,26 +85,16 @@ void TWikiUploadUi::SaveShlokaToWiki() {
     TZvSearchArticle* a = shownArticle(m_w);
     if (!a || !s.wiki) return;
     const TUploadJob job = PrepareArticleUpload(*a, *s.corpus, false);
-    ++m_running;
-    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
-    QPointer<TWikiUploadUi> self(this);
     const TWikiSession* wiki = s.wiki.get();
-    const TEditFormOptions options = editOptions;
-    QThreadPool::globalInstance()->start([self, wiki, job, options] {
-        TUploadResult r = RunArticleUpload(job, *wiki, nullptr, options);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, r, id = job.articleId]() mutable {
-                if (!self || self->m_w.session().MainFormDestroyed) return;
-                TSession& s = self->m_w.session();
-                TZvSearchArticle* a = s.corpus->GetArticleByID(id);
-                if (a) ApplyArticleUpload(*s.corpus, *a, r);
-                if (a && r.ok) self->m_w.ReloadAllPages(id);
-                self->finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики: %1").arg(r.pageName)
-                                        : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
-            },
-            Qt::QueuedConnection);
-    });
+    start([wiki, job, options = editOptions] { return RunArticleUpload(job, *wiki, nullptr, options); },
+          [this, id = job.articleId](TUploadResult r) {
+              TSession& s = m_w.session();
+              TZvSearchArticle* a = s.corpus->GetArticleByID(id);
+              if (a) ApplyArticleUpload(*s.corpus, *a, r);
+              if (a && r.ok) m_w.ReloadAllPages(id);
+              finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики: %1").arg(r.pageName)
+                                : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
+          });
 }
 
 void TWikiUploadUi::RenameArticle() {
@@ -105,23 +104,14 @@ void TWikiUploadUi::RenameArticle() {
     const TUploadJob current = PrepareArticleUpload(*a, *s.corpus, true);
     QString newName;
     if (!AskNewName || !AskNewName(current.pageName, newName)) return;
-    ++m_running;
-    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
-    QPointer<TWikiUploadUi> self(this);
     TWikiSession* wiki = s.wiki.get();
-    const TEditFormOptions options = editOptions;
-    const QString text = current.text;
-    QThreadPool::globalInstance()->start([self, wiki, text, newName, options] {
-        const TEditResult r = SaveWikiArticle(text, newName, *wiki, nullptr, options);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, r, newName] {
-                if (!self || self->m_w.session().MainFormDestroyed) return;
-                self->finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики под именем %1").arg(newName)
-                                        : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
-            },
-            Qt::QueuedConnection);
-    });
+    start([wiki, text = current.text, newName, options = editOptions] {
+              return SaveWikiArticle(text, newName, *wiki, nullptr, options);
+          },
+          [this, newName](const TEditResult& r) {
+              finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики под именем %1").arg(newName)
+                                : QStringLiteral("Статья не записана в вики: %1").arg(r.problem));
+          });
 }
 
 void TWikiUploadUi::CreateTemplateArticle() {
@@ -139,38 +129,27 @@ void TWikiUploadUi::CreateTemplateArticle() {
         if (m_w.ShowMessage) m_w.ShowMessage(e.message());
         return;
     }
-    ++m_running;
-    m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
-    QPointer<TWikiUploadUi> self(this);
     const TWikiSession* wiki = s.wiki.get();
-    const TEditFormOptions options = editOptions;
-    QThreadPool::globalInstance()->start([self, wiki, title, text, options] {
-        const TPageCreation r = CreateWikiPageIfMissing(*wiki, title, text, options);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, r, title] {
-                if (!self || self->m_w.session().MainFormDestroyed) return;
-                if (r.ok) {
-                    // The index article of the title is marked only once the page is there.
-                    TCorpus& corpus = *self->m_w.session().corpus;
-                    if (TZvSearchArticle* x = corpus.GetIndexArticleByName(title)) {
-                        x->id_par = QStringLiteral("1");
-                        corpus.UpdateIndexArticle(*x);
-                    } else {
-                        corpus.InsertNewIndexArticle(title);
-                    }
-                }
-                --self->m_running;
-                self->m_w.statusPanels[1]->setText(
-                    r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title) : QString());
-                const QString message =
-                    r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title)
-                         : QStringLiteral("Статья \"%1\" не создана: %2").arg(title, r.problem);
-                if (!r.ok && self->m_w.ShowMessage) self->m_w.ShowMessage(message);
-                Q_EMIT self->uploadFinished(r.ok, message);
-            },
-            Qt::QueuedConnection);
-    });
+    start([wiki, title, text, options = editOptions] { return CreateWikiPageIfMissing(*wiki, title, text, options); },
+          [this, title](const TPageCreation& r) {
+              if (r.ok) {
+                  // The index article of the title is marked only once the page is there.
+                  TCorpus& corpus = *m_w.session().corpus;
+                  if (TZvSearchArticle* x = corpus.GetIndexArticleByName(title)) {
+                      x->id_par = QStringLiteral("1");
+                      corpus.UpdateIndexArticle(*x);
+                  } else {
+                      corpus.InsertNewIndexArticle(title);
+                  }
+              }
+              --m_running;
+              m_w.statusPanels[1]->setText(
+                  r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title) : QString());
+              const QString message = r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title)
+                                           : QStringLiteral("Статья \"%1\" не создана: %2").arg(title, r.problem);
+              if (!r.ok && m_w.ShowMessage) m_w.ShowMessage(message);
+              Q_EMIT uploadFinished(r.ok, message);
+          });
 }
 
 }  // namespace velmar::ui

@@ -49,6 +49,11 @@ Q_SIGNALS:
     void uploadFinished(bool ok, const QString& message);
 
 private:
+    // Counts the job, shows "Сохранение в вики ...", runs work on a pool
+    // thread and done with its result on the UI thread — unless the window
+    // is gone by then.
+    template <typename Work, typename Done>
+    void start(Work work, Done done);
     void finish(bool ok, const QString& message);
     TZvMainForm& m_w;
     int m_running = 0;
