@@ -135,6 +135,9 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), admin);
         uploadUi->AttachMenu(admin);
         podborkaPanel->tbPodborka->addAction(uploadUi->acCreateTemplateArticle);
+        // In editor mode the main toolbar carries "Сохранить шлоку в вики" too.
+        if (m_session.redactormode)
+            if (auto* tb = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) tb->addAction(uploadUi->acSaveShlokaToWiki);
     }
     qApp->installEventFilter(this);
 
