@@ -93,7 +93,13 @@ QString decodeTextPreferUtf8(QByteArrayView bytes) {
 }
 
 QByteArray encodeText(QStringView text) {
-    if (fitsCp1251(text)) return toCp1251(text);
+    if (fitsCp1251(text)) {
+        // Text beginning "яю", "юя" or "п»ї" would start with the bytes of a
+        // byte-order mark and read back as another encoding: such a text is
+        // written as UTF-8 with its mark instead.
+        QByteArray bytes = toCp1251(text);
+        if (detectBom(bytes) == Bom::None) return bytes;
+    }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

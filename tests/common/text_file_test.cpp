@@ -120,6 +120,11 @@ TEST(TextEncoding, Windows1251WhenItFitsElseUtf8WithMark) {
         {QString(), QByteArray(), "empty text, empty file"},
         {u"Ёлка 中"_s, kUtf8Bom + QString::fromUtf8("Ёлка 中").toUtf8(), "one foreign character"},
         {u"caf\u00E9"_s, kUtf8Bom + QByteArray("caf\xC3\xA9"), "Latin-1 letter"},
+        // Windows-1251 bytes that would read as a byte-order mark.
+        {u"яю"_s, kUtf8Bom + QString::fromUtf8("яю").toUtf8(), "starts like a UTF-16LE mark"},
+        {u"юя!"_s, kUtf8Bom + QString::fromUtf8("юя!").toUtf8(), "starts like a UTF-16BE mark"},
+        {u"п»ї"_s, kUtf8Bom + QString::fromUtf8("п»ї").toUtf8(), "starts like a UTF-8 mark"},
+        {u"я юя"_s, QByteArray("\xFF \xFE\xFF"), "the same bytes later on stay Windows-1251"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -137,6 +142,7 @@ TEST(TextEncoding, DecodeOfEncodeIsLossless) {
         {QString::fromUtf8("Ελληνικά и русский 😀"), "needs UTF-8"},
         {u"\u0098\u00A0€"_s, "upper half oddities"},
         {u"\uFEFFstarts with U+FEFF"_s, "text whose first character is U+FEFF"},
+        {QStringLiteral(u"яю\0%"), "Windows-1251 bytes of a UTF-16 mark first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
