@@ -1,8 +1,10 @@
 #include "ui/wiki_ui.h"
 
 #include "common/errors.h"
+#include "common/ini_file.h"
 #include "corpus/corpus.h"
 #include "shell/session.h"
+#include "sync/bot.h"
 #include "sync/wiki_session.h"
 #include "ui/account_dialog.h"
 #include "ui/main_window.h"
@@ -99,15 +101,38 @@ void TWikiUi::Stop() {
 void TWikiUi::ShowAccountWindow() {
     TSession& session = m_w.session();
     const QString server = session.params.WikiServer;
+    TBotClass* bot = session.bot.get();
     TForm2 dlg(QUrl(server).host(), &m_w);
     dlg.ShowMessage = m_w.ShowMessage;
-    dlg.TryConnect = [server](const TWikiAccount& a) { return TryAccountLogin(server, a); };
-    dlg.FillFromAccount(session.account);
-    if (RunAccountWindow(dlg) != QDialog::Accepted) return;
+    // "Подключиться" tries the fields with the bot's own client and login;
+    // the session's login is not touched.
+    dlg.TryConnect = [server, bot](const TWikiAccount& a) {
+        if (!bot) return TryAccountLogin(server, a);
+        bot->ReadBotParams(a);
+        bot->ClearLogin();
+        return bot->LogIntoWiki();
+    };
+    dlg.FillFromAccount(bot ? bot->params() : session.account);
+    if (RunAccountWindow(dlg) != QDialog::Accepted) {
+        // The bot's copy goes back to what settings.ini holds.
+        if (bot) {
+            TWikiAccount saved = session.account;
+            try {
+                saved.LoadFromIni(TIniFile(session.folders.settingsFile()));
+            } catch (const EVelmarError&) {
+            }
+            bot->ReadBotParams(saved);
+        }
+        return;
+    }
     TWikiAccount account = session.account;
     if (!dlg.ReadToAccount(account)) {
         m_w.ShowMessage(QStringLiteral("'%1' is not a valid integer value").arg(dlg.edProxyPort->text()));
         return;
+    }
+    if (bot) {
+        bot->ReadBotParams(account);
+        bot->ClearLogin();
     }
     try {
         SaveAccountToSettings(account, session.folders.settingsFile());
