@@ -18,6 +18,14 @@ const QString kLoginSuccessText = QStringLiteral("Опознание прошл�
 // Redirects the bot's client follows.
 constexpr int kBotRedirects = 10;
 
+// Transport errors name the URL: its query part is cut.
+QString withoutQuery(const QString& message) {
+    const qsizetype q = message.indexOf(u'?');
+    if (q < 0) return message;
+    const qsizetype colon = message.indexOf(QStringLiteral(": "), q);
+    return message.left(q) + (colon >= 0 ? message.mid(colon) : QString());
+}
+
 THttpProxy proxyOf(const TWikiAccount& a) {
     return THttpProxy{a.effectiveProxyServer(), a.effectiveProxyPort(), a.effectiveProxyUser(),
                       a.effectiveProxyPassword()};
@@ -120,7 +128,7 @@ bool TBotClass::LogIntoWiki() {
             if (!loggedIn) problem = QStringLiteral("энциклопедия не приняла пару Логин-Пароль");
         } catch (const EVelmarError& e) {
             m_client->SetMaxRedirects(kBotRedirects);
-            problem = e.message();
+            problem = withoutQuery(e.message());
         }
         cookies = m_client->Cookies();
     }

@@ -98,4 +98,20 @@ TRedirectCreation CreateRedirect(const TWikiSession& session, const QString& tit
     return CreateRedirect(*client, session.server(), session.login(), title, target, options);
 }
 
+TRedirectBatch::TRedirectBatch(const TWikiSession& session, QString target, TEditFormOptions options)
+    : m_session(session), m_target(std::move(target).trimmed()), m_options(std::move(options)) {}
+
+TRedirectCreation TRedirectBatch::Create(const QString& title) {
+    std::call_once(m_tokenReady, [this] {
+        if (m_session.session_id().isEmpty()) return;
+        try {
+            const auto client = m_session.NewClient(true);
+            client->Get(m_session.server() + QStringLiteral("/api.php?action=query&meta=tokens&type=csrf&format=xml"));
+        } catch (const EVelmarError&) {
+            // The writes then find out for themselves.
+        }
+    });
+    return CreateRedirect(m_session, title, m_target, m_options);
+}
+
 }  // namespace velmar

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 namespace velmar {
 
 class THttpClient;
@@ -44,5 +46,23 @@ TRedirectCreation CreateRedirect(THttpClient& client, const QString& server, con
                                  const QString& title, const QString& target, const TEditFormOptions& options = {});
 TRedirectCreation CreateRedirect(const TWikiSession& session, const QString& title, const QString& target,
                                  const TEditFormOptions& options = {});
+
+// The redirects of one "Синонимы" run, written side by side with the
+// session's cookies. Two edit forms fetched at once from a session that has
+// no edit token yet each make a different one, and the wiki then refuses one
+// of the edits as a lost session: so the token is made once, before the
+// first form is fetched. Create may be called from several threads.
+class TRedirectBatch {
+public:
+    TRedirectBatch(const TWikiSession& session, QString target, TEditFormOptions options = {});
+    TRedirectCreation Create(const QString& title);
+    QString target() const { return m_target; }
+
+private:
+    const TWikiSession& m_session;
+    const QString m_target;
+    const TEditFormOptions m_options;
+    std::once_flag m_tokenReady;
+};
 
 }  // namespace velmar

@@ -87,13 +87,13 @@ int TBotUi::QueueSynonyms(const QString& target, const QStringList& titles) {
         m_written = 0;
         m_failures.clear();
     }
-    const TWikiSession* wiki = s.wiki.get();
+    auto batch = std::make_shared<TRedirectBatch>(*s.wiki, plan.target, editOptions);
     int queued = 0;
     for (const QString& title : plan.titles) {
         TBotTask task;
         task.caption = QStringLiteral("Перенаправление «%1» → «%2»").arg(title, plan.target);
-        task.work = [wiki, title, target = plan.target, options = editOptions] {
-            const TRedirectCreation r = CreateRedirect(*wiki, title, target, options);
+        task.work = [batch, title] {
+            const TRedirectCreation r = batch->Create(title);
             TBotTaskResult out;
             out.ok = r.ok;
             // An existing page is left as it is and reported like a written one.
@@ -102,7 +102,8 @@ int TBotUi::QueueSynonyms(const QString& target, const QStringList& titles) {
             if (r.ok && r.existed)
                 out.message += r.pointsToTarget
                                    ? QStringLiteral("\nстраница уже была, не изменена")
-                                   : QStringLiteral("\nстраница уже была и не перенаправляет на «%1»; не изменена").arg(target);
+                                   : QStringLiteral("\nстраница уже была и не перенаправляет на «%1»; не изменена")
+                                         .arg(batch->target());
             for (const QString& w : r.warnings) out.message += u'\n' + w;
             return out;
         };

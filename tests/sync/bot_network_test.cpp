@@ -97,10 +97,15 @@ TEST_F(BotWikiTest, ANotLoggedInSessionWritesNothing) {
 
 TEST_F(BotWikiTest, SynonymsRunInTheBotsChannelsAndPointToTheTarget) {
     const QString s = stamp();
+    // The pages there before are made on a session of their own: the one
+    // that writes the redirects has no edit token yet when they start side by side.
+    TWikiSession other(server, std::make_unique<TCurlHttpClient>());
+    other.SetAccount(u"Editor"_s, u"EditorPass-12345"_s);
+    ASSERT_TRUE(other.LoginToVelmarWiki());
     const QString target = u"Цель перенаправлений "_s + s;
-    ASSERT_TRUE(CreateWikiPageIfMissing(*session, target, u"Статья, на которую ведут синонимы"_s, options).ok);
+    ASSERT_TRUE(CreateWikiPageIfMissing(other, target, u"Статья, на которую ведут синонимы"_s, options).ok);
     const QString taken = u"Занятая страница "_s + s;
-    ASSERT_TRUE(CreateWikiPageIfMissing(*session, taken, u"Своя статья"_s, options).ok);
+    ASSERT_TRUE(CreateWikiPageIfMissing(other, taken, u"Своя статья"_s, options).ok);
 
     const QStringList asked = {u"Синоним один "_s + s, u"синоним один "_s + s, u"Синоним & два "_s + s,
                                u"Синоним_три_"_s + s, u"  "_s, target, taken, u"Синоним четыре "_s + s};
@@ -110,13 +115,14 @@ TEST_F(BotWikiTest, SynonymsRunInTheBotsChannelsAndPointToTheTarget) {
 
     TBotClass bot(server, std::make_unique<TCurlHttpClient>());
     bot.SetMaxChannels(3);
+    TRedirectBatch batch(*session, plan.target, options);
     std::mutex m;
     QHash<QString, TRedirectCreation> results;
     for (const QString& title : plan.titles) {
         TBotTask t;
         t.caption = title;
         t.work = [&, title] {
-            const TRedirectCreation r = CreateRedirect(*session, title, plan.target, options);
+            const TRedirectCreation r = batch.Create(title);
             std::lock_guard l(m);
             results.insert(title, r);
             return TBotTaskResult{0, title, r.ok, r.problem};

@@ -225,8 +225,8 @@ TEST(Bot, ALoginTellsWhyItFailedWithoutTheSecrets) {
     const QString loginForm = u"<form><input type=\"hidden\" name=\"wpLoginToken\" value=\"tok+\\\"></form>"_s;
     const QString anonymous = uR"(<?xml version="1.0"?><api><query><userinfo id="0" name="127.0.0.1" anon=""/></query></api>)"_s;
     const QString editor = uR"(<?xml version="1.0"?><api><query><userinfo id="2" name="Editor"/></query></api>)"_s;
-    const QString secretError = u"http://wiki/index.php?title=Special:Userlogin&wpPassword=Secret-987: proxy user:Proxy-Pass-55 "
-                                u"Cookie: wiki_session=abcdef123456; code vetum-code refused"_s;
+    const QString secretError = u"http://wiki/index.php?title=Special:Userlogin&wpPassword=Secret-987: Connection refused "
+                                u"(code vetum-code, proxy user:Proxy-Pass-55)\nCookie: wiki_session=abcdef123456"_s;
     struct Case {
         const char* label;
         std::vector<S> script;
@@ -238,8 +238,8 @@ TEST(Bot, ALoginTellsWhyItFailedWithoutTheSecrets) {
         {"the older wiki's success text", {S{reply(200, loginForm)}, S{reply(200, u"Опознание прошло успешно"_s)}}, true, {}},
         {"a wrong password", {S{reply(200, loginForm)}, S{reply(200, u"Неверный пароль"_s)}, S{reply(200, anonymous)}}, false,
          u"Логин-Пароль"_s},
-        {"no answer at all", {S{std::nullopt, secretError}}, false, u"refused"_s},
-        {"no answer to the form", {S{reply(200, loginForm)}, S{std::nullopt, secretError}}, false, u"refused"_s},
+        {"no answer at all", {S{std::nullopt, secretError}}, false, u"Connection refused"_s},
+        {"no answer to the form", {S{reply(200, loginForm)}, S{std::nullopt, secretError}}, false, u"Connection refused"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

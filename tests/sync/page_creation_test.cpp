@@ -141,7 +141,7 @@ TEST(PageCreation, TitlesGoIntoTheRequestsPercentEncoded) {
         {u"A+B"_s, u"A%2BB"_s},
         {u"50%"_s, u"50%25"_s},
         {u"Статья"_s, u"%D0%A1%D1%82%D0%B0%D1%82%D1%8C%D1%8F"_s},
-        {u"a=b?c/d"_s, u"a%3Db%3Fc%2Fd"_s},
+        {u"X=b?c/d"_s, u"X%3Db%3Fc%2Fd"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
