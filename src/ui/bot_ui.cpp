@@ -6,14 +6,17 @@
 #include "ui/bot_window.h"
 #include "ui/main_window.h"
 #include "ui/synonyms_window.h"
+#include "ui/wiki_ui.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 namespace velmar::ui {
 
@@ -37,6 +40,15 @@ TBotUi::TBotUi(TZvMainForm& window) : QObject(&window), m_w(window) {
     window.menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), pmBot);
     pmBot->menuAction()->setVisible(window.session().redactormode);
 
+    Timer7 = new QTimer(this);
+    Timer7->setObjectName(QStringLiteral("Timer7"));
+    Timer7->setSingleShot(true);
+    Timer7->setInterval(1000);
+    connect(Timer7, &QTimer::timeout, this, [this] {
+        if (m_w.wikiUi) m_w.wikiUi->OpenAccountWindowIfNoLogin();
+    });
+    if (window.session().redactormode) window.installEventFilter(this);
+
     if (TBotClass* bot = window.session().bot.get()) {
         // Runs on a channel's thread: handed to this object's thread, dropped once it is gone.
         QPointer<TBotUi> self(this);
@@ -45,6 +57,14 @@ TBotUi::TBotUi(TZvMainForm& window) : QObject(&window), m_w(window) {
                 qApp, [self, r] { if (self) self->onFinished(r); }, Qt::QueuedConnection);
         });
     }
+}
+
+bool TBotUi::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == &m_w && e->type() == QEvent::Show) {
+        m_w.removeEventFilter(this);  // once
+        Timer7->start();
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 TBotUi::~TBotUi() {

@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 
 namespace velmar::ui {
 
@@ -31,6 +32,9 @@ public:
     QAction* acBotWindow;      // "Окно Бота"
     QAction* acSynonyms;       // "Синонимы"
     TForm4* botWindow = nullptr;  // made on first use
+    // A second after the editor's window is first shown: the account window
+    // opens by itself when the bot has no login.
+    QTimer* Timer7;
 
     void ShowBotWindow();
     void Synonyms();
@@ -48,6 +52,9 @@ Q_SIGNALS:
     void botTaskFinished(const velmar::TBotTaskResult& result);
     // Every task of the last "Синонимы" run has ended.
     void synonymsFinished(int written, int failed);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void onFinished(const velmar::TBotTaskResult& result);

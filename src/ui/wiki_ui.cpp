@@ -98,11 +98,10 @@ void TWikiUi::Stop() {
     StopWikiConnection(m_w.session());
 }
 
-void TWikiUi::ShowAccountWindow() {
+void TWikiUi::prepareAccountWindow(TForm2& dlg) {
     TSession& session = m_w.session();
     const QString server = session.params.WikiServer;
     TBotClass* bot = session.bot.get();
-    TForm2 dlg(QUrl(server).host(), &m_w);
     dlg.ShowMessage = m_w.ShowMessage;
     // "Подключиться" tries the fields with the bot's own client and login;
     // the session's login is not touched.
@@ -113,7 +112,32 @@ void TWikiUi::ShowAccountWindow() {
         return bot->LogIntoWiki();
     };
     dlg.FillFromAccount(bot ? bot->params() : session.account);
-    if (RunAccountWindow(dlg) != QDialog::Accepted) {
+}
+
+void TWikiUi::ShowAccountWindow() {
+    TForm2 dlg(QUrl(m_w.session().params.WikiServer).host(), &m_w);
+    prepareAccountWindow(dlg);
+    const int result = RunAccountWindow(dlg);
+    applyAccountWindow(dlg, result);
+}
+
+void TWikiUi::OpenAccountWindowIfNoLogin() {
+    if (m_stopped || m_w.destroyed()) return;
+    TSession& session = m_w.session();
+    const TWikiAccount current = session.bot ? session.bot->params() : session.account;
+    if (!current.login.trimmed().isEmpty()) return;
+    // Not modal for the caller: the window's answer is taken when it closes.
+    auto* dlg = new TForm2(QUrl(session.params.WikiServer).host(), &m_w);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    prepareAccountWindow(*dlg);
+    connect(dlg, &QDialog::finished, this, [this, dlg](int result) { applyAccountWindow(*dlg, result); });
+    dlg->open();
+}
+
+void TWikiUi::applyAccountWindow(TForm2& dlg, int result) {
+    TSession& session = m_w.session();
+    TBotClass* bot = session.bot.get();
+    if (result != QDialog::Accepted) {
         // The bot's copy goes back to what settings.ini holds.
         if (bot) {
             TWikiAccount saved = session.account;

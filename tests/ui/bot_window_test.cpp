@@ -208,3 +208,46 @@ TEST(BotWindow, TheAccountWindowFillsAndSetsTheBotsCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second after an editor's window is shown, the account window opens by
+// itself when no login is set; never in the reader's build or with a login.
+TEST(BotWindow, TheAccountWindowOpensByItselfWithoutALogin) {
+    struct Case {
+        const char* label;
+        QStringList settings;
+        bool opens;
+    } cases[] = {
+        {"an editor without a login", {u"buttonaccesscode=vetum"_s}, true},
+        {"an editor with a login", {u"buttonaccesscode=vetum"_s, u"Login=Editor"_s}, false},
+        {"the reader's build", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::WindowFixture f(c.settings);
+        f.window->show();
+        auto opened = [&] {
+            const QList<TForm2*> open = f.window->findChildren<TForm2*>();
+            return std::any_of(open.begin(), open.end(), [](TForm2* d) { return d->isVisible(); });
+        };
+        if (!c.opens) {
+            EXPECT_FALSE(test::spinUntil(opened, 1800));
+            continue;
+        }
+        ASSERT_TRUE(test::spinUntil(opened, 5000));
+        TForm2* dlg = f.window->findChild<TForm2*>();
+        // Its OK takes the account as the menu command's does.
+        dlg->edLogin->setText(u"Editor"_s);
+        dlg->edPassword->setText(u"Pass-1"_s);
+        dlg->btnOk->click();
+        ASSERT_TRUE(test::spinUntil([&] { return !opened(); }));
+        EXPECT_EQ(f.session->bot->params().login, u"Editor"_s);
+        EXPECT_EQ(f.session->account.login, u"Editor"_s);
+        EXPECT_EQ(f.settings().ReadString(u"Main"_s, u"Login"_s, QString()), u"Editor"_s);
+        // Once only.
+        EXPECT_FALSE(test::spinUntil(opened, 1500));
+    }
+}
+
+}  // namespace
