@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/secrets.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -29,14 +31,6 @@ TSystemInfo CurrentSystemInfo();
 // message, the time, the call stack, an empty line and the footer, each
 // line ended by "\n". repeats > 1 adds a line saying how often it came.
 QString ErrorReportBlock(const TErrorReport& r, const TSystemInfo& sys, int repeats = 1);
-
-// Replaces every secret in text by "***": the literal values (and their
-// URL-encoded forms), values of cookie headers and of password and access
-// code fields ("wpPassword=…", "Password=…", "proxypassw=…",
-// "buttonaccesscode=…"). Values shorter than 3 characters are only masked
-// through the field patterns, so that a one-letter password does not
-// blank out every such letter of the report.
-QString MaskSecrets(const QString& text, const QStringList& secrets);
 
 // The secret values of a settings file: the wiki password, the proxy
 // password and the access code (keys "Password", "proxypassw",

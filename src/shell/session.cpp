@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "sync/bot.h"
 #include "sync/server_watch.h"
 #include "sync/task_runner.h"
 #include "sync/wiki_session.h"
@@ -12,7 +13,8 @@ TSession::TSession(const QString& programFolder)
 }
 
 TSession::~TSession() {
-    // The runner and the watch use the wiki session: they end first.
+    // The bot, the runner and the watch use the wiki session: they end first.
+    bot.reset();
     tasks.reset();
     watch.reset();
     wiki.reset();

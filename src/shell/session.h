@@ -23,6 +23,7 @@ namespace velmar {
 class TWikiSession;
 class TConnectCheckThread;
 class TTaskRunner;
+class TBotClass;
 
 // One running program's world: the program folder, the loaded corpus, the
 // reader's settings, the word index, the dictionary and the two histories.
@@ -75,6 +76,9 @@ struct TSession {
     std::unique_ptr<TWikiSession> wiki;
     std::unique_ptr<TConnectCheckThread> watch;
     std::unique_ptr<TTaskRunner> tasks;
+    // The editors' robot with its own account copy, login and channels; its
+    // tasks write with the wiki session, so it ends before it.
+    std::unique_ptr<TBotClass> bot;
 
     QString historyFile() const { return folders.program + QStringLiteral("history.txt"); }
     QString searchHistoryFile() const { return folders.program + QStringLiteral("shistory.txt"); }

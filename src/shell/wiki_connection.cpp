@@ -3,6 +3,7 @@
 #include "search/reindex.h"
 #include "shell/session.h"
 #include "sync/article_download.h"
+#include "sync/bot.h"
 #include "sync/curl_http_client.h"
 #include "sync/update_check.h"
 #include "sync/wiki_files.h"
@@ -14,6 +15,7 @@ namespace velmar {
 
 void StartWikiConnection(TSession& session, TConnectCheckThread::TIndicator indicator, bool startWatch) {
     StopWikiConnection(session);
+    session.bot.reset();
     session.tasks.reset();
     session.watch.reset();
     QString server = session.params.WikiServer.trimmed();
@@ -23,6 +25,9 @@ void StartWikiConnection(TSession& session, TConnectCheckThread::TIndicator indi
     session.wiki->SetAccount(session.account.login.trimmed(), session.account.passw);
     session.tasks = std::make_unique<TTaskRunner>(*session.wiki);
     session.watch = std::make_unique<TConnectCheckThread>(*session.wiki, std::move(indicator));
+    session.bot = std::make_unique<TBotClass>(server, std::make_unique<TCurlHttpClient>());
+    session.bot->ReadBotParams(session.account);
+    session.bot->SetExtraSecrets({session.layout.buttonaccesscode});
     if (startWatch) session.watch->Start();
 }
 
@@ -53,6 +58,7 @@ bool TryAccountLogin(const QString& server, const TWikiAccount& account) {
 }
 
 void StopWikiConnection(TSession& session) {
+    if (session.bot) session.bot->Stop();
     if (session.tasks) session.tasks->Close();
     if (session.watch) session.watch->Stop();
 }

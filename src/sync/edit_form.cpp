@@ -143,6 +143,14 @@ QString ValueFromXMLTag(const QString& fieldName, const QString& page) {
     return attribute(attributes(QStringView(page).mid(open, close - open)), "value");
 }
 
+QString GetValueFromTag(const QString& fieldName, const QString& page, QStringList* missing) {
+    if (!page.contains(fieldName)) {
+        if (missing) missing->append(QStringLiteral("Не обнаружен параметр ") + fieldName);
+        return {};
+    }
+    return ValueFromXMLTag(fieldName, page);
+}
+
 TFormFields HiddenFormFields(const QString& page) {
     static const QRegularExpression input(QStringLiteral(R"(<input\b[^>]*>)"), QRegularExpression::CaseInsensitiveOption);
     TFormFields fields;
@@ -209,7 +217,11 @@ TEditResult WriteWikiPage(THttpClient& client, const QString& server, const QStr
                 result.problem = QStringLiteral("the wiki sent no edit form");
                 continue;
             }
+            if (options.inspectForm) options.inspectForm(page);
             TFormFields fields = BuildEditSubmitFields(page, text);
+            if (!options.summary.isEmpty())
+                for (auto& f : fields)
+                    if (f.first == QLatin1String("wpSummary")) f.second = options.summary;
             if (options.tamper) options.tamper(fields);
             // The answer to a saved edit is a redirect to the page: it is read, not followed.
             client.SetMaxRedirects(0);
@@ -255,6 +267,7 @@ TEditResult WriteWikiPage(THttpClient& client, const QString& server, const QStr
         return result;
     }
     result.problem = QStringLiteral("%1 (after %2 tries)").arg(result.problem).arg(result.tries);
+    result.gaveUp = true;
     return result;
 }
 

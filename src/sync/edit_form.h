@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +19,11 @@ using TFormFields = QList<QPair<QString, QString>>;
 // field, its value attribute with character references decoded; "" when the
 // field or its value is missing.
 QString ValueFromXMLTag(const QString& fieldName, const QString& page);
+
+// GetValueFromTag: the value of a hidden field like ValueFromXMLTag; when
+// the field's name does not occur in the page at all, "Не обнаружен параметр "
+// + fieldName is appended to missing (when given) and the value is "".
+QString GetValueFromTag(const QString& fieldName, const QString& page, QStringList* missing = nullptr);
 
 // The title a page name stands for, as the wiki reads it from a request:
 // its escapes ("%22", "%26") decoded, any other "%" kept.
@@ -41,6 +47,11 @@ struct TEditFormOptions {
     std::function<void(std::chrono::milliseconds)> pause;
     // Changes the submit before it is sent (tests build rejected edits with it).
     std::function<void(TFormFields&)> tamper;
+    // The edit summary (wpSummary).
+    QString summary;
+    // Sees each edit form fetched, before its submit is built (on the
+    // writer's thread).
+    std::function<void(const QString& formPage)> inspectForm;
 };
 
 struct TEditResult {
@@ -49,6 +60,9 @@ struct TEditResult {
     int tries = 0;              // requests of the form made
     QString user;               // author of the page's newest revision after the submit
     TDateTime revisionTime = 0; // its time
+    // Every try ended before the wiki answered the submit (no form, no
+    // answer, a server error): the wiki did not refuse the edit itself.
+    bool gaveUp = false;
 };
 
 // Writes text to page pageName through the wiki's edit form, on the calling

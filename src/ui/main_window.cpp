@@ -26,6 +26,7 @@
 #include "ui/shloka_frame.h"
 #include "ui/wiki_ui.h"
 #include "ui/wiki_upload_ui.h"
+#include "ui/bot_ui.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -139,6 +140,7 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         if (m_session.redactormode)
             if (auto* tb = findChild<QToolBar*>(QStringLiteral("MainToolBar"))) tb->addAction(uploadUi->acSaveShlokaToWiki);
     }
+    botUi = new TBotUi(*this);
     qApp->installEventFilter(this);
 
     fmParamsEdit = new TfmParamsEdit(this);

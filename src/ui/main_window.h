@@ -39,6 +39,7 @@ class TBookmarkPanel;
 class TBookmarkSetsPanel;
 class TWikiUi;
 class TWikiUploadUi;
+class TBotUi;
 class TPodborkaPanel;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
@@ -233,6 +234,7 @@ public:
     std::array<QLabel*, 5> statusPanels{};
     TWikiUi* wikiUi = nullptr;  // the encyclopedia connection's commands, indicator and results
     TWikiUploadUi* uploadUi = nullptr;  // the editors' upload commands ("Администрирование")
+    TBotUi* botUi = nullptr;  // the editors' menu "Бот"
 
 Q_SIGNALS:
     // A frame of this window finished loading its page.

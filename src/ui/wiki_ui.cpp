@@ -1,8 +1,10 @@
 #include "ui/wiki_ui.h"
 
 #include "common/errors.h"
+#include "common/ini_file.h"
 #include "corpus/corpus.h"
 #include "shell/session.h"
+#include "sync/bot.h"
 #include "sync/wiki_session.h"
 #include "ui/account_dialog.h"
 #include "ui/main_window.h"
@@ -96,18 +98,65 @@ void TWikiUi::Stop() {
     StopWikiConnection(m_w.session());
 }
 
-void TWikiUi::ShowAccountWindow() {
+void TWikiUi::prepareAccountWindow(TForm2& dlg) {
     TSession& session = m_w.session();
     const QString server = session.params.WikiServer;
-    TForm2 dlg(QUrl(server).host(), &m_w);
+    TBotClass* bot = session.bot.get();
     dlg.ShowMessage = m_w.ShowMessage;
-    dlg.TryConnect = [server](const TWikiAccount& a) { return TryAccountLogin(server, a); };
-    dlg.FillFromAccount(session.account);
-    if (RunAccountWindow(dlg) != QDialog::Accepted) return;
+    // "Подключиться" tries the fields with the bot's own client and login;
+    // the session's login is not touched.
+    dlg.TryConnect = [server, bot](const TWikiAccount& a) {
+        if (!bot) return TryAccountLogin(server, a);
+        bot->ReadBotParams(a);
+        bot->ClearLogin();
+        return bot->LogIntoWiki();
+    };
+    dlg.FillFromAccount(bot ? bot->params() : session.account);
+}
+
+void TWikiUi::ShowAccountWindow() {
+    TForm2 dlg(QUrl(m_w.session().params.WikiServer).host(), &m_w);
+    prepareAccountWindow(dlg);
+    const int result = RunAccountWindow(dlg);
+    applyAccountWindow(dlg, result);
+}
+
+void TWikiUi::OpenAccountWindowIfNoLogin() {
+    if (m_stopped || m_w.destroyed()) return;
+    TSession& session = m_w.session();
+    const TWikiAccount current = session.bot ? session.bot->params() : session.account;
+    if (!current.login.trimmed().isEmpty()) return;
+    // Not modal for the caller: the window's answer is taken when it closes.
+    auto* dlg = new TForm2(QUrl(session.params.WikiServer).host(), &m_w);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    prepareAccountWindow(*dlg);
+    connect(dlg, &QDialog::finished, this, [this, dlg](int result) { applyAccountWindow(*dlg, result); });
+    dlg->open();
+}
+
+void TWikiUi::applyAccountWindow(TForm2& dlg, int result) {
+    TSession& session = m_w.session();
+    TBotClass* bot = session.bot.get();
+    if (result != QDialog::Accepted) {
+        // The bot's copy goes back to what settings.ini holds.
+        if (bot) {
+            TWikiAccount saved = session.account;
+            try {
+                saved.LoadFromIni(TIniFile(session.folders.settingsFile()));
+            } catch (const EVelmarError&) {
+            }
+            bot->ReadBotParams(saved);
+        }
+        return;
+    }
     TWikiAccount account = session.account;
     if (!dlg.ReadToAccount(account)) {
         m_w.ShowMessage(QStringLiteral("'%1' is not a valid integer value").arg(dlg.edProxyPort->text()));
         return;
+    }
+    if (bot) {
+        bot->ReadBotParams(account);
+        bot->ClearLogin();
     }
     try {
         SaveAccountToSettings(account, session.folders.settingsFile());

@@ -15,6 +15,7 @@ class TZvSearchArticle;
 
 namespace velmar::ui {
 
+class TForm2;
 class TZvMainForm;
 
 // The main window's side of the encyclopedia connection: it starts the
@@ -50,7 +51,10 @@ public:
     // settings.ini and the session logs in with the new account.
     void ShowAccountWindow();
     // Runs the account window (exec unless replaced by tests).
-    std::function<int(class TForm2&)> RunAccountWindow;
+    std::function<int(TForm2&)> RunAccountWindow;
+    // The account window without waiting for it, when the bot has no login
+    // yet (a second after an editor's window is shown).
+    void OpenAccountWindowIfNoLogin();
 
     // Stops the watch and drops results still to come (at shutdown).
     void Stop();
@@ -65,6 +69,10 @@ protected:
 
 private:
     void placeImages();
+    void prepareAccountWindow(TForm2& dlg);
+    // OK: the fields into the bot's copy, settings.ini and the session's
+    // account; otherwise the bot's copy back from settings.ini.
+    void applyAccountWindow(TForm2& dlg, int result);
     TZvMainForm& m_w;
     bool m_stopped = false;
 };

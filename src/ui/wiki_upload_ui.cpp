@@ -148,6 +148,8 @@ void TWikiUploadUi::CreateTemplateArticle() {
               const QString message = r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title)
                                            : QStringLiteral("Статья \"%1\" не создана: %2").arg(title, r.problem);
               if (!r.ok && m_w.ShowMessage) m_w.ShowMessage(message);
+              // Fields the edit form lacked were sent empty; the editor hears of it.
+              if (r.ok && !r.warnings.isEmpty() && m_w.ShowMessage) m_w.ShowMessage(r.warnings.join(u'\n'));
               Q_EMIT uploadFinished(r.ok, message);
           });
 }

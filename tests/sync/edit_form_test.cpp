@@ -2,12 +2,10 @@
 // when it tries again, and what counts as a written page.
 
 #include "common/qstring_printer.h"
+#include "scripted_client.h"
 #include "sync/edit_form.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
-#include <optional>
 
 using namespace velmar;
 using namespace Qt::StringLiterals;
@@ -78,56 +76,8 @@ TEST(EditForm, EveryHiddenFieldOfTheFormOnceUltimateLast) {
     EXPECT_EQ(value(u"afterForm"_s), u"<none>"_s);
 }
 
-// A client that plays a script: each request takes the next step (an answer,
-// or no answer at all) and is recorded with its fields.
-class ScriptedClient final : public THttpClient {
-public:
-    struct Step {
-        std::optional<THttpResponse> answer;  // none: the request gets no answer
-        QString error = u"no answer"_s;       // the transport's message then
-    };
-    std::deque<Step> script;
-    QStringList requests;  // "GET url" / "POST url"
-    QList<TFormFields> posted;
-    QList<int> redirectsAtPost;
-
-    void SetMaxRedirects(int count) override { m_redirects = count; }
-    int MaxRedirects() const override { return m_redirects; }
-    void SetProxy(const THttpProxy&) override {}
-    THttpProxy Proxy() const override { return {}; }
-    void SetTimeouts(int, int) override {}
-    void SetAnswerLimits(qint64, int) override {}
-    THttpResponse Get(const QString& url) override { return play(u"GET "_s + url); }
-    THttpResponse PostForm(const QString& url, const QList<QPair<QString, QString>>& fields, bool) override {
-        posted.append(fields);
-        redirectsAtPost.append(m_redirects);
-        return play(u"POST "_s + url);
-    }
-    QStringList Cookies() const override { return {}; }
-    QByteArrayList ExportCookies() const override { return {}; }
-    void ImportCookies(const QByteArrayList&) override {}
-    void ClearCookies() override {}
-    std::unique_ptr<THttpClient> NewClient(bool) const override { return nullptr; }
-
-private:
-    THttpResponse play(const QString& request) {
-        requests.append(request);
-        if (script.empty()) throw EHttpError(u"script ended"_s);
-        const Step step = script.front();
-        script.pop_front();
-        if (!step.answer) throw EHttpError(step.error);
-        return *step.answer;
-    }
-    int m_redirects = 10;
-};
-
-THttpResponse reply(int status, const QString& body = {}, const QString& location = {}) {
-    THttpResponse r;
-    r.status = status;
-    r.body = body.toUtf8();
-    r.location = location;
-    return r;
-}
+using test::ScriptedClient;
+using test::reply;
 
 QString revisions(const QString& user) {
     return uR"(<?xml version="1.0"?><api batchcomplete=""><query><pages><page _idx="5" pageid="5" ns="0" title="Книга Света, 1.1"><revisions><rev user="%1" timestamp="2026-12-13T08:15:02Z"/></revisions></page></pages></query></api>)"_s
