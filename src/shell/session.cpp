@@ -1,7 +1,7 @@
 #include "shell/session.h"
 
 #include "sync/server_watch.h"
-#include "sync/task_runner.h"
+#include "sync/task_manager.h"
 #include "sync/wiki_session.h"
 
 namespace velmar {
@@ -12,7 +12,7 @@ TSession::TSession(const QString& programFolder)
 }
 
 TSession::~TSession() {
-    // The runner and the watch use the wiki session: they end first.
+    // The task manager and the watch use the wiki session: they end first.
     tasks.reset();
     watch.reset();
     wiki.reset();

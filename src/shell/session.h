@@ -22,7 +22,7 @@ namespace velmar {
 
 class TWikiSession;
 class TConnectCheckThread;
-class TTaskRunner;
+class TTaskManager;
 
 // One running program's world: the program folder, the loaded corpus, the
 // reader's settings, the word index, the dictionary and the two histories.
@@ -71,10 +71,10 @@ struct TSession {
 
     TWikiAccount account;  // the account and proxy keys as read at start (the session copy)
     // The encyclopedia connection (shell/wiki_connection.h): null until
-    // StartWikiConnection; the watch and the runner go before the session.
+    // StartWikiConnection; the watch and the task manager go before the session.
     std::unique_ptr<TWikiSession> wiki;
     std::unique_ptr<TConnectCheckThread> watch;
-    std::unique_ptr<TTaskRunner> tasks;
+    std::unique_ptr<TTaskManager> tasks;  // the background tasks (sync/task_manager.h)
 
     QString historyFile() const { return folders.program + QStringLiteral("history.txt"); }
     QString searchHistoryFile() const { return folders.program + QStringLiteral("shistory.txt"); }

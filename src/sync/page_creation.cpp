@@ -9,6 +9,12 @@ namespace velmar {
 
 TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString& title, const QString& text,
                                       const TEditFormOptions& options) {
+    const std::unique_ptr<THttpClient> client = session.NewClient(true);
+    return CreateWikiPageIfMissing(session, *client, title, text, options);
+}
+
+TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, THttpClient& client, const QString& title,
+                                      const QString& text, const TEditFormOptions& options) {
     TPageCreation out;
     const QString name = title.trimmed();
     if (name.isEmpty()) {
@@ -19,9 +25,8 @@ TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString
         out.problem = QStringLiteral("нет входа в энциклопедию");
         return out;
     }
-    std::unique_ptr<THttpClient> client = session.NewClient(true);
     try {
-        const TWikAPIPages pages = LoadPages(*client, session.server(), {name}, QStringLiteral("timestamp|user"));
+        const TWikAPIPages pages = LoadPages(client, session.server(), {name}, QStringLiteral("timestamp|user"));
         const TWikiApiPage* page = pages.FindPageByTitle(name);
         if (!page) {
             out.problem = QStringLiteral("энциклопедия не ответила о странице %1").arg(name);
@@ -35,7 +40,7 @@ TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString
         out.problem = e.message();
         return out;
     }
-    const TEditResult r = WriteWikiPage(*client, session.server(), name, text, session.login(), options);
+    const TEditResult r = WriteWikiPage(client, session.server(), name, text, session.login(), options);
     out.ok = r.ok;
     out.problem = r.problem;
     return out;

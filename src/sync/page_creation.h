@@ -6,6 +6,7 @@
 
 namespace velmar {
 
+class THttpClient;
 class TWikiSession;
 
 // Creating a page from the program (a new article from a template, a
@@ -23,5 +24,9 @@ struct TPageCreation {
 // per-call client carrying the session's cookies.
 TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString& title, const QString& text,
                                       const TEditFormOptions& options = {});
+// The same through client, which carries a copy of the session's cookies
+// (a task's own client).
+TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, THttpClient& client, const QString& title,
+                                      const QString& text, const TEditFormOptions& options = {});
 
 }  // namespace velmar

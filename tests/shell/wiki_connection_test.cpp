@@ -81,7 +81,7 @@ TEST(WikiConnection, TasksAreQueuedForLoadedArticlesAndAFailedOneChangesNothing)
     EXPECT_TRUE(out.changed.isEmpty());
 
     StopWikiConnection(s);
-    EXPECT_TRUE(s.tasks->closed());
+    EXPECT_TRUE(s.tasks->MainFormDestroyed());
 }
 
 }  // namespace
