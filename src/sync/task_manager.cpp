@@ -98,10 +98,13 @@ bool TTaskManager::AddTask(TTaskInfoItem task) {
     }
     task.errors = false;
     task.problem.clear();
+    auto inputs = std::make_shared<TTaskInfoItem>(task);
+    inputs->work = nullptr;
+    inputs->done = nullptr;
     {
         std::lock_guard guard(m_lock);
         if (m_closed) return false;
-        m_queue.push_back(std::make_shared<TTaskInfoItem>(std::move(task)));
+        m_queue.push_back({std::make_shared<TTaskInfoItem>(std::move(task)), std::move(inputs)});
         if (m_idle == 0 && int(m_threads.size()) < m_maxWorkers) m_threads.emplace_back([this] { workerLoop(); });
     }
     ++m_pending;
@@ -165,13 +168,13 @@ void TTaskManager::workerLoop() {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         --m_idle;
         if (m_stop) return;
-        std::shared_ptr<TTaskInfoItem> task = std::move(m_queue.front());
+        TQueued next = std::move(m_queue.front());
         m_queue.pop_front();
         m_peak = std::max(m_peak, ++m_running);
         lock.unlock();
 
-        // The start notice carries a copy: the worker goes on changing its task.
-        post({true, std::make_shared<TTaskInfoItem>(*task)});
+        std::shared_ptr<TTaskInfoItem> task = std::move(next.task);
+        post({true, std::move(next.inputs)});
         {
             TTaskContext context(m_session, m_server, m_clients);
             RunWork(*task, context, task->work);

@@ -77,6 +77,12 @@ private:
         bool start = false;
         std::shared_ptr<TTaskInfoItem> task;
     };
+    // A queued task and the copy of its inputs that its start notice shows
+    // (made when queued: the worker changes the task itself).
+    struct TQueued {
+        std::shared_ptr<TTaskInfoItem> task;
+        std::shared_ptr<TTaskInfoItem> inputs;
+    };
     void registerStandardKinds();
     void workerLoop();
     void post(TNotice notice);
@@ -92,7 +98,7 @@ private:
     std::unique_ptr<QObject> m_receiver;  // lives on the manager's thread; notices are posted to it
     mutable std::mutex m_lock;            // everything below up to m_threads
     std::condition_variable m_wake;
-    std::deque<std::shared_ptr<TTaskInfoItem>> m_queue;
+    std::deque<TQueued> m_queue;
     std::vector<TNotice> m_outbox;
     bool m_closed = false;
     bool m_stop = false;
