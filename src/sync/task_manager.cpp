@@ -5,9 +5,10 @@
 #include "sync/task_kinds.h"
 #include "sync/wiki_session.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -28,31 +29,13 @@ THttpClient& TTaskContext::client() {
     return *m_client;
 }
 
-// Receives the manager's wake-up events on its thread. The event carries no
-// data: the notices wait in the manager's outbox, under its lock.
-class TTaskReceiver final : public QObject {
-public:
-    explicit TTaskReceiver(TTaskManager& manager) : m_manager(manager) {}
-    static QEvent::Type wakeType() {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-    bool event(QEvent* e) override {
-        if (e->type() != wakeType()) return QObject::event(e);
-        m_manager.deliver();
-        return true;
-    }
-
-private:
-    TTaskManager& m_manager;
-};
-
 TTaskManager::TTaskManager(const TWikiSession& session, int workers)
     : m_session(&session),
       m_server(session.server()),
       m_clients([&session] { return session.NewClient(true); }),
       m_maxWorkers(std::max(1, workers)),
-      m_receiver(std::make_unique<TTaskReceiver>(*this)) {
+      m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (m_wakeFd < 0) throw EVelmarError(QStringLiteral("cannot make the tasks' wake-up event"));
     registerStandardKinds();
 }
 
@@ -60,7 +43,8 @@ TTaskManager::TTaskManager(QString server, TTaskContext::TClientFactory clients,
     : m_server(std::move(server)),
       m_clients(std::move(clients)),
       m_maxWorkers(std::max(1, workers)),
-      m_receiver(std::make_unique<TTaskReceiver>(*this)) {
+      m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (m_wakeFd < 0) throw EVelmarError(QStringLiteral("cannot make the tasks' wake-up event"));
     registerStandardKinds();
 }
 
@@ -72,7 +56,8 @@ TTaskManager::~TTaskManager() {
     }
     m_wake.notify_all();
     for (std::thread& t : m_threads) t.join();
-    // Wake-ups still queued for the receiver die with it.
+    m_notifier.reset();
+    ::close(m_wakeFd);
 }
 
 void TTaskManager::registerStandardKinds() {
@@ -98,6 +83,17 @@ bool TTaskManager::AddTask(TTaskInfoItem task) {
     }
     task.errors = false;
     task.problem.clear();
+    if (!m_notifier) {
+        // Made on the manager's thread, with its first task (a manager that
+        // never runs one needs no event loop).
+        m_notifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            quint64 count = 0;
+            while (::read(m_wakeFd, &count, sizeof count) > 0) {
+            }
+            deliver();
+        });
+    }
     auto inputs = std::make_shared<TTaskInfoItem>(task);
     inputs->work = nullptr;
     inputs->done = nullptr;
@@ -194,7 +190,11 @@ void TTaskManager::post(TNotice notice) {
         wake = m_outbox.empty();
         m_outbox.push_back(std::move(notice));
     }
-    if (wake) QCoreApplication::postEvent(m_receiver.get(), new QEvent(TTaskReceiver::wakeType()));
+    if (!wake) return;
+    const quint64 one = 1;
+    if (::write(m_wakeFd, &one, sizeof one) < 0) {
+        // The counter is full only when nobody reads: the notices wait in the outbox.
+    }
 }
 
 void TTaskManager::deliver() {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-class QObject;
+class QSocketNotifier;
 
 namespace velmar {
 
@@ -87,7 +87,6 @@ private:
     void workerLoop();
     void post(TNotice notice);
     void deliver();
-    friend class TTaskReceiver;
 
     const TWikiSession* m_session = nullptr;
     const QString m_server;
@@ -95,7 +94,12 @@ private:
     const int m_maxWorkers;
     std::map<TTaskType, TTaskWork> m_works;  // filled before the first task; read by workers
 
-    std::unique_ptr<QObject> m_receiver;  // lives on the manager's thread; notices are posted to it
+    // Workers wake the manager's thread through an eventfd that a socket
+    // notifier there watches; the notices themselves wait in m_outbox. No Qt
+    // object crosses threads, which keeps the hand-over visible to
+    // ThreadSanitizer (Qt's own locks are not).
+    const int m_wakeFd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     mutable std::mutex m_lock;            // everything below up to m_threads
     std::condition_variable m_wake;
     std::deque<TQueued> m_queue;
