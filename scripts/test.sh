@@ -3,8 +3,9 @@
 # (scripts/package.sh: the contents list, the desktop entry, the programs'
 # --version and lintian; about a minute), runs every fuzz target for 25
 # seconds (scripts/fuzz.sh: its own clang build in build-fuzz/, then under four
-# minutes of fuzzing; any finding fails), then runs every test under CTest,
-# whose summary line ends the output.
+# minutes of fuzzing; any finding fails), runs the task manager's tests under
+# ThreadSanitizer (scripts/tsan.sh: its own build in build-tsan/; any report
+# fails), then runs every test under CTest, whose summary line ends the output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMAR_BUILD_DIR:-$root/build}"
@@ -13,5 +14,6 @@ bash "$root/scripts/setup-deps.sh"
 bash "$root/scripts/build.sh"
 bash "$root/scripts/package.sh"
 bash "$root/scripts/fuzz.sh" 25
+bash "$root/scripts/tsan.sh"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

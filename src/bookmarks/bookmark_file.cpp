@@ -68,7 +68,10 @@ quint64 TBookmarkFile::Save() {
 
 QString WriteBackupCopy(const TBookmarkTree& tree, const TArticleLookup& articles, const QString& tempFolder,
                         const QDateTime& when) {
-    const QByteArray bytes = Tree2XMLBytes(tree, nullptr, articles);
+    return WriteBackupBytes(Tree2XMLBytes(tree, nullptr, articles), tempFolder, when);
+}
+
+QString WriteBackupBytes(const QByteArray& bytes, const QString& tempFolder, const QDateTime& when) {
     // The temporary name does not end in ".xml", so the exit clean-up never
     // counts it as a copy.
     QTemporaryFile tmp(tempFolder + QStringLiteral("zvsearch-backup-XXXXXX.tmp"));

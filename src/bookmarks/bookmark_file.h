@@ -61,6 +61,10 @@ private:
 // a failed copy leaves no file. Returns the path; throws EFileError.
 QString WriteBackupCopy(const TBookmarkTree& tree, const TArticleLookup& articles, const QString& tempFolder,
                         const QDateTime& when = QDateTime::currentDateTime());
+// The file part of WriteBackupCopy, for a tree serialized already
+// (Tree2XMLBytes): safe on any thread.
+QString WriteBackupBytes(const QByteArray& bytes, const QString& tempFolder,
+                         const QDateTime& when = QDateTime::currentDateTime());
 
 // The internal clipboard of branches: tmpbuffer.xml in the program folder.
 QString ClipboardFile(const QString& programFolder);

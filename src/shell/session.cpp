@@ -2,7 +2,7 @@
 
 #include "sync/bot.h"
 #include "sync/server_watch.h"
-#include "sync/task_runner.h"
+#include "sync/task_manager.h"
 #include "sync/wiki_session.h"
 
 namespace velmar {
@@ -13,7 +13,7 @@ TSession::TSession(const QString& programFolder)
 }
 
 TSession::~TSession() {
-    // The bot, the runner and the watch use the wiki session: they end first.
+    // The bot, the task manager and the watch use the wiki session: they end first.
     bot.reset();
     tasks.reset();
     watch.reset();

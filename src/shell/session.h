@@ -22,7 +22,7 @@ namespace velmar {
 
 class TWikiSession;
 class TConnectCheckThread;
-class TTaskRunner;
+class TTaskManager;
 class TBotClass;
 
 // One running program's world: the program folder, the loaded corpus, the
@@ -72,10 +72,10 @@ struct TSession {
 
     TWikiAccount account;  // the account and proxy keys as read at start (the session copy)
     // The encyclopedia connection (shell/wiki_connection.h): null until
-    // StartWikiConnection; the watch and the runner go before the session.
+    // StartWikiConnection; the watch and the task manager go before the session.
     std::unique_ptr<TWikiSession> wiki;
     std::unique_ptr<TConnectCheckThread> watch;
-    std::unique_ptr<TTaskRunner> tasks;
+    std::unique_ptr<TTaskManager> tasks;  // the background tasks (sync/task_manager.h)
     // The editors' robot with its own account copy, login and channels; its
     // tasks write with the wiki session, so it ends before it.
     std::unique_ptr<TBotClass> bot;

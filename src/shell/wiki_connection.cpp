@@ -23,7 +23,7 @@ void StartWikiConnection(TSession& session, TConnectCheckThread::TIndicator indi
     session.wiki = std::make_unique<TWikiSession>(server, std::make_unique<TCurlHttpClient>());
     session.wiki->SetProxy(ProxyOf(session.account));
     session.wiki->SetAccount(session.account.login.trimmed(), session.account.passw);
-    session.tasks = std::make_unique<TTaskRunner>(*session.wiki);
+    session.tasks = std::make_unique<TTaskManager>(*session.wiki);
     session.watch = std::make_unique<TConnectCheckThread>(*session.wiki, std::move(indicator));
     session.bot = std::make_unique<TBotClass>(server, std::make_unique<TCurlHttpClient>());
     session.bot->ReadBotParams(session.account);

@@ -3,7 +3,7 @@
 #include "platform/http_client.h"
 #include "settings/wiki_account.h"
 #include "sync/server_watch.h"
-#include "sync/task_runner.h"
+#include "sync/task_manager.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,8 @@ struct TSession;
 
 // Starts the session's encyclopedia connection: the wiki session on the
 // settings' server with the account and proxy read from settings.ini (no
-// account: it reads anonymously), the task runner (its results arrive on
-// the calling thread, the UI thread) and, with startWatch, the server watch,
+// account: it reads anonymously), the task manager (its results arrive
+// on the calling thread, the UI thread) and, with startWatch, the server watch,
 // whose indicator callback runs on the watch thread.
 void StartWikiConnection(TSession& session, TConnectCheckThread::TIndicator indicator, bool startWatch = true);
 
@@ -38,7 +38,7 @@ bool WikiReachable(const TSession& session);
 
 // Queues a check (TT_CHECK_ARTICLE) or a download (TT_LOAD_ARTICLE) of one
 // article: its titles are taken now. False when there is no such article, no
-// connection, or the runner is closed.
+// connection, or the manager is closed.
 bool QueueArticleTask(TSession& session, TTaskType kind, int id);
 
 // What a finished task did, for the window.

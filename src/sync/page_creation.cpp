@@ -117,6 +117,12 @@ TPageCreation CreateWikiPageIfMissing(THttpClient& client, const QString& server
 
 TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString& title, const QString& text,
                                       const TEditFormOptions& options) {
+    const std::unique_ptr<THttpClient> client = session.NewClient(true);
+    return CreateWikiPageIfMissing(session, *client, title, text, options);
+}
+
+TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, THttpClient& client, const QString& title,
+                                      const QString& text, const TEditFormOptions& options) {
     TPageCreation out;
     out.problem = CheckNewPageTitle(title);
     if (!out.problem.isEmpty()) return out;
@@ -124,8 +130,7 @@ TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString
         out.problem = QStringLiteral("нет входа в энциклопедию");
         return out;
     }
-    std::unique_ptr<THttpClient> client = session.NewClient(true);
-    return CreateWikiPageIfMissing(*client, session.server(), session.login(), title, text, options);
+    return CreateWikiPageIfMissing(client, session.server(), session.login(), title, text, options);
 }
 
 }  // namespace velmar

@@ -49,5 +49,9 @@ TPageCreation CreateWikiPageIfMissing(THttpClient& client, const QString& server
 // session logged in with an account.
 TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, const QString& title, const QString& text,
                                       const TEditFormOptions& options = {});
+// The same through client, which carries a copy of the session's cookies
+// (a task's own client).
+TPageCreation CreateWikiPageIfMissing(const TWikiSession& session, THttpClient& client, const QString& title,
+                                      const QString& text, const TEditFormOptions& options = {});
 
 }  // namespace velmar

@@ -5,7 +5,7 @@
 #include "shell/error_report.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
-#include "shell/temp_pages.h"
+#include "shell/session_tasks.h"
 #include "shell/version_info.h"
 #include "ui/bookmark_panel.h"
 #include "ui/except_informer.h"
@@ -26,7 +26,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
@@ -436,8 +435,8 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             if (!crashes.isEmpty() || informer.hasReports()) informer.ShowReports();
             for (const QString& file : crashes) MoveCrashFileAside(file);
         });
-        // Old page files go in the background; the pool waits for it at exit.
-        QThreadPool::globalInstance()->start([temp = session.folders.temp()] { ClearTempPages(temp); });
+        // Old page files go in a background task (kind 9), which ends silently.
+        QueueClearTempPages(session);
         code = app.exec();
         if (vapp) vapp->OnError = nullptr;
         session.corpus->ShowMessage = nullptr;

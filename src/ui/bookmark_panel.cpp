@@ -8,6 +8,7 @@
 #include "shell/exit_rules.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
+#include "shell/session_tasks.h"
 #include "ui/ask_three_answers.h"
 #include "ui/new_action.h"
 #include "reading/article_commands.h"
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStyle>
@@ -650,9 +652,17 @@ bool TBookmarkPanel::SaveBookmarks() {
     return saveFile(false);
 }
 
+TTaskDone TBookmarkPanel::backupDone() {
+    QPointer<TBookmarkPanel> guard(this);
+    return [guard](TTaskInfoItem& t) {
+        if (guard && t.errors)
+            guard->tell(QStringLiteral("Не удалось сохранить резервную копию закладок: %1").arg(t.problem));
+    };
+}
+
 void TBookmarkPanel::BackupAfterAddition() {
     try {
-        BookmarkBackupAfterAddition(m_session);
+        QueueBookmarkBackupAfterAddition(m_session, backupDone());
     } catch (const EVelmarError& e) {
         tell(QStringLiteral("Не удалось сохранить резервную копию закладок: %1").arg(e.message()));
     }
@@ -660,8 +670,7 @@ void TBookmarkPanel::BackupAfterAddition() {
 
 bool TBookmarkPanel::WriteBackup() {
     try {
-        WriteBookmarkBackup(m_session);
-        return true;
+        return QueueBookmarkBackup(m_session, backupDone());
     } catch (const EVelmarError& e) {
         tell(QStringLiteral("Не удалось сохранить резервную копию закладок: %1").arg(e.message()));
         return false;

@@ -3,6 +3,7 @@
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/deferred_save.h"
 #include "bookmarks/drag_formats.h"
+#include "sync/task_info.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -173,7 +174,10 @@ public:
     // Bookmarks for articles (results) under node's folder.
     velmar::TBookmarkNode* AddArticles(const std::vector<velmar::TArticleRef>& refs, velmar::TBookmarkNode* node);
 
-    // The backup copy after additions (autosavebmks) and the periodic one.
+    // The backup copy after additions (autosavebmks) and the periodic one:
+    // the tree is serialized now and the file written by a task; a copy
+    // that cannot be written is told when the task ends. WriteBackup is true
+    // when a copy was queued (or written).
     void BackupAfterAddition();
     bool WriteBackup();
     // The deferred save, now (exit, tests).
@@ -263,6 +267,8 @@ private:
     bool saveFile(bool quiet);
     QString fileName(const QString& caption, const QString& filter, const QString& dir, bool save);
     void tell(const QString& text);
+    // The handler of a backup task: tells of a copy that failed.
+    velmar::TTaskDone backupDone();
     // Asks for a file and writes the current branch into it, made by make.
     void ExportBranch(const QString& caption, const QString& filter,
                       QByteArray (*make)(const velmar::TBookmarkTree&, const velmar::TBookmarkNode*,

@@ -4,8 +4,7 @@
 #include "bookmarks/drag_formats.h"
 #include "common/errors.h"
 #include "shell/session.h"
-#include "sync/curl_http_client.h"
-#include "ui/background_job.h"
+#include "sync/task_manager.h"
 #include "ui/bookmark_panel.h"
 #include "ui/drag_start.h"
 
@@ -19,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -119,33 +119,24 @@ TBookmarkSetsPanel::TBookmarkSetsPanel(TSession& session, TBookmarkPanel& bookma
                                      QStringLiteral("Введите название "), QLineEdit::Normal, name, &ok);
         return ok;
     };
-    FetchList = [](const QString& server, QString& text, QString& problem) {
-        TCurlHttpClient client;
-        return FetchBookmarkSetList(client, server, text, &problem);
-    };
-    FetchSet = [](const QString& server, const QString& selfdata, const QString& name, QString& problem) {
-        TCurlHttpClient client;
-        return DownloadBookmarkSet(client, server, selfdata, name, &problem);
-    };
     hide();
-}
-
-QString TBookmarkSetsPanel::server() const {
-    QString s = m_session.params.WikiServer;
-    while (s.endsWith(u'/')) s.chop(1);
-    return s;
 }
 
 QString TBookmarkSetsPanel::selfdata() const { return m_session.folders.selfdata(); }
 
-void TBookmarkSetsPanel::runInBackground(std::function<QStringList()> work,
-                                         std::function<void(const QStringList&)> done) {
+bool TBookmarkSetsPanel::queue(TTaskInfoItem task, std::function<void(TTaskInfoItem&)> done) {
+    if (!m_session.tasks) return false;
+    QPointer<TBookmarkSetsPanel> guard(this);
+    task.done = [guard, done = std::move(done)](TTaskInfoItem& t) {
+        if (!guard) return;
+        --guard->m_running;
+        done(t);
+        guard->updateDownloadButton();
+        if (guard->m_running == 0) Q_EMIT guard->idle();
+    };
+    if (!m_session.tasks->AddTask(std::move(task))) return false;
     ++m_running;
-    RunInBackground(this, std::move(work), [this, done = std::move(done)](const QStringList& result) {
-        --m_running;
-        done(result);
-        if (m_running == 0) Q_EMIT idle();
-    });
+    return true;
 }
 
 void TBookmarkSetsPanel::OpenPanel() {
@@ -163,19 +154,23 @@ void TBookmarkSetsPanel::QuietCheck() {
 }
 
 void TBookmarkSetsPanel::fetchList(bool quiet) {
-    const QString srv = server();
-    runInBackground(
-        [srv, fetch = FetchList] {
+    TTaskInfoItem task;
+    task.actid = quiet ? TTaskType::TT_CHECK_BOOKMARKLIST : TTaskType::TT_LOAD_BOOKMARKLIST;
+    if (FetchList)
+        task.work = [fetch = FetchList](TTaskInfoItem& t, TTaskContext& context) {
             QString text, problem;
-            return fetch(srv, text, problem) ? QStringList{text} : QStringList();
-        },
-        [this, quiet](const QStringList& r) {
-            // A failed fetch changes nothing and leaves the hourly check off.
-            if (!r.isEmpty()) ListArrived(r[0], quiet);
-        });
+            t.errors = !fetch(context.client(), context.server(), text, problem);
+            t.cont = t.errors ? QString() : text;
+            t.problem = problem;
+        };
+    // A failed fetch changes nothing and leaves the hourly check off.
+    queue(std::move(task), [this](TTaskInfoItem& t) {
+        if (t.errors) return;
+        t.needtonotify = ListArrived(t.cont, t.actid == TTaskType::TT_CHECK_BOOKMARKLIST);
+    });
 }
 
-void TBookmarkSetsPanel::ListArrived(const QString& text, bool quiet) {
+bool TBookmarkSetsPanel::ListArrived(const QString& text, bool quiet) {
     TBookmarkSets fresh;
     const int notHere = fresh.ReadList(text, selfdata());
     const bool needtonotify = notHere > 0;
@@ -190,6 +185,7 @@ void TBookmarkSetsPanel::ListArrived(const QString& text, bool quiet) {
     if (needtonotify && button) button->setToolTip(kHintNew);
     TimerCheckForBmkColl->setInterval(kHourMs);
     TimerCheckForBmkColl->start();
+    return needtonotify;
 }
 
 void TBookmarkSetsPanel::setButtonNotice(bool on) {
@@ -261,32 +257,37 @@ void TBookmarkSetsPanel::DownloadSelected() {
     }
     QStringList names;
     for (int row : m_sets.SelectedRows()) names << m_sets.zakls[size_t(row)].xml;
-    btDownload->setEnabled(false);
-    const QString srv = server(), folder = selfdata();
-    runInBackground(
-        [names, srv, folder, fetch = FetchSet] {
-            // Fetched names first, then "\n" and one line per failure.
-            QStringList fetched, failed;
-            for (const QString& name : names) {
-                QString problem;
-                if (fetch(srv, folder, name, problem))
-                    fetched << name;
-                else
-                    failed << name + QStringLiteral(": ") + problem;
-            }
-            return fetched + QStringList{QStringLiteral("\n")} + failed;
-        },
-        [this](const QStringList& r) {
-            const qsizetype split = r.indexOf(QStringLiteral("\n"));
-            const QStringList fetched = r.mid(0, split), failed = r.mid(split + 1);
+    TTaskInfoItem task;
+    task.actid = TTaskType::TT_LOAD_BOOKMARKS;
+    task.bookid = -1;
+    task.names = names;
+    task.folder = selfdata();
+    task.work = setsWork();
+    if (!queue(std::move(task), [this](TTaskInfoItem& t) {
             // The rows asked for are done with, fetched or not.
             m_sets.ClearSelection();
             for (int row = 0; row < int(m_sets.sels.size()); ++row) paintRow(row);
-            if (!failed.isEmpty())
-                ShowMessage(QStringLiteral("Не удалось загрузить наборы закладок:\n") + failed.join(u'\n'));
-            if (!fetched.isEmpty()) importSelected(fetched);
-            updateDownloadButton();
-        });
+            if (!t.failures.isEmpty())
+                ShowMessage(QStringLiteral("Не удалось загрузить наборы закладок:\n") + t.failures.join(u'\n'));
+            if (!t.fetched.isEmpty()) importSelected(t.fetched);
+        }))
+        return;
+    btDownload->setEnabled(false);
+}
+
+TTaskWork TBookmarkSetsPanel::setsWork() const {
+    if (!FetchSet) return {};  // the kind's own work
+    return [fetch = FetchSet](TTaskInfoItem& t, TTaskContext& context) {
+        const QStringList names = t.bookid < 0 ? t.names : QStringList{t.cont};
+        for (const QString& name : names) {
+            QString problem;
+            if (fetch(context.client(), context.server(), t.folder, name, problem))
+                t.fetched << name;
+            else
+                t.failures << name + QStringLiteral(": ") + problem;
+        }
+        t.errors = !t.failures.isEmpty();
+    };
 }
 
 void TBookmarkSetsPanel::importSelected(const QStringList& fetched) {
@@ -322,39 +323,41 @@ void TBookmarkSetsPanel::importSelected(const QStringList& fetched) {
 void TBookmarkSetsPanel::DownloadDropped(const QString& xml, TBookmarkNode* node) {
     // The node may be gone when the download ends: it is found again by its
     // record's uid, else the set goes where additions go.
-    const int uid = node && node->record ? node->record->uid : 0;
-    const QString srv = server(), folder = selfdata();
-    runInBackground(
-        [xml, srv, folder, fetch = FetchSet] {
-            QString problem;
-            return fetch(srv, folder, xml, problem) ? QStringList() : QStringList{problem};
-        },
-        [this, xml, uid](const QStringList& r) {
-            if (!r.isEmpty()) {
-                ShowMessage(QStringLiteral("Не удалось загрузить набор закладок %1: %2").arg(xml, r[0]));
-                return;
+    TTaskInfoItem task;
+    task.actid = TTaskType::TT_LOAD_BOOKMARKS;
+    task.bookid = 0;
+    task.cont = xml;
+    task.nodeUid = node && node->record ? node->record->uid : 0;
+    task.folder = selfdata();
+    task.work = setsWork();
+    queue(std::move(task), [this](TTaskInfoItem& t) {
+        const QString xml = t.cont;
+        if (!t.fetched.contains(xml)) {
+            const QString problem = t.failures.isEmpty() ? t.problem : t.failures[0].mid(xml.size() + 2);
+            ShowMessage(QStringLiteral("Не удалось загрузить набор закладок %1: %2").arg(xml, problem));
+            return;
+        }
+        TBookmarkTree& tree = m_session.bookmarks;
+        QString problem;
+        m_bookmarks.ChangeTree([&] {
+            TBookmarkNode* at = t.nodeUid ? nodeOfUid(tree, t.nodeUid) : nullptr;
+            // A bookmark takes the set beside it, in its folder.
+            if (at && at->IsBookmark()) at = at->parent;
+            try {
+                ImportBookmarkSet(tree, selfdata() + xml, at, m_session.articleLookup, true);
+            } catch (const EVelmarError& e) {
+                problem = e.message();
             }
-            TBookmarkTree& tree = m_session.bookmarks;
-            QString problem;
-            m_bookmarks.ChangeTree([&] {
-                TBookmarkNode* at = uid ? nodeOfUid(tree, uid) : nullptr;
-                // A bookmark takes the set beside it, in its folder.
-                if (at && at->IsBookmark()) at = at->parent;
-                try {
-                    ImportBookmarkSet(tree, selfdata() + xml, at, m_session.articleLookup, true);
-                } catch (const EVelmarError& e) {
-                    problem = e.message();
-                }
-            });
-            if (!problem.isEmpty()) {
-                ShowMessage(problem);
-                return;
-            }
-            m_bookmarks.BackupAfterAddition();
-            m_sets.MarkLoaded(xml);
-            for (int row = 0; row < int(m_sets.sels.size()); ++row) paintRow(row);
-            Q_EMIT bookmarksImported();
         });
+        if (!problem.isEmpty()) {
+            ShowMessage(problem);
+            return;
+        }
+        m_bookmarks.BackupAfterAddition();
+        m_sets.MarkLoaded(xml);
+        for (int row = 0; row < int(m_sets.sels.size()); ++row) paintRow(row);
+        Q_EMIT bookmarksImported();
+    });
 }
 
 bool TBookmarkSetsPanel::eventFilter(QObject* watched, QEvent* e) {

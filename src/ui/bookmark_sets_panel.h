@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/bookmark_sets.h"
+#include "sync/task_info.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -14,6 +15,7 @@ class QTimer;
 class QToolButton;
 
 namespace velmar {
+class THttpClient;
 struct TSession;
 struct TBookmarkNode;
 }  // namespace velmar
@@ -25,9 +27,10 @@ class TBookmarkPanel;
 // pnDownloadZaklSets: the bookmark sets the encyclopedia offers, checked
 // 5 s after start and then hourly; the grid StringGrid1 with a row per set
 // (Space selects, "Выделить новые", "Скачать выделенные"), the download into
-// selfdata/ and the import into the bookmark tree. Network work runs on a
-// pool thread with its own client; its result comes back to this object on
-// the UI thread, and is dropped when the panel is gone.
+// selfdata/ and the import into the bookmark tree. The network work runs as
+// tasks of the session's task manager (the list: kinds 7 and 10, the sets:
+// kind 6) with a client of their own; the result comes back to this object
+// on the UI thread, and is dropped when the panel is gone.
 class TBookmarkSetsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -38,11 +41,13 @@ public:
     std::function<bool(const QString& text, const QString& caption)> AskYesNo;
     // The category for a multi-set import; false when cancelled.
     std::function<bool(QString& name)> AskCategory;
-    // The list page's text fetched from the server (on a pool thread);
-    // false with the reason on failure.
-    std::function<bool(const QString& server, QString& text, QString& problem)> FetchList;
-    // One set fetched into selfdata/ (on a pool thread).
-    std::function<bool(const QString& server, const QString& selfdata, const QString& name, QString& problem)>
+    // Replace the tasks' own network work when set (on a worker, with the
+    // task's client): the list page's text, false with the reason on failure;
+    // one set fetched into selfdata/.
+    std::function<bool(velmar::THttpClient& client, const QString& server, QString& text, QString& problem)>
+        FetchList;
+    std::function<bool(velmar::THttpClient& client, const QString& server, const QString& selfdata,
+                       const QString& name, QString& problem)>
         FetchSet;
 
     // The toolbar button of the bookmark panel: opens the panel and fetches
@@ -50,8 +55,9 @@ public:
     void OpenPanel();
     // TimerCheckForBmkColl: a quiet check (kind 10).
     void QuietCheck();
-    // The list text arrived (kinds 7 and 10).
-    void ListArrived(const QString& text, bool quiet);
+    // The list text arrived (kinds 7 and 10); true when sets that are not
+    // here yet exist (needtonotify).
+    bool ListArrived(const QString& text, bool quiet);
     void SelectNew();
     // "Скачать выделенные".
     void DownloadSelected();
@@ -87,10 +93,11 @@ private:
     void paintRow(int row);
     void updateDownloadButton();
     void setButtonNotice(bool on);
-    // Runs work on a pool thread and done with its result here, later.
-    void runInBackground(std::function<QStringList()> work, std::function<void(const QStringList&)> done);
+    // Queues a task of the panel; done gets it here when it has ended.
+    bool queue(velmar::TTaskInfoItem task, std::function<void(velmar::TTaskInfoItem&)> done);
+    // The hook FetchSet as a kind-6 work; empty when not set.
+    velmar::TTaskWork setsWork() const;
     void importSelected(const QStringList& fetched);
-    QString server() const;
     QString selfdata() const;
 
     velmar::TSession& m_session;

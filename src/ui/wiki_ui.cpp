@@ -200,6 +200,22 @@ void TWikiUi::EnableVersionPanelsFor(const TZvSearchArticle& article) {
 
 void TWikiUi::OnTermination(TTaskInfoItem& task) {
     if (m_stopped || m_w.destroyed()) return;
+    // The clean-up of temp/ and the tree saves end silently.
+    if (task.treeSave || task.actid == TTaskType::TT_CLEAR_TEMP) return;
+    if (task.actid == TTaskType::TT_CHECK_ARTICLE || task.actid == TTaskType::TT_LOAD_ARTICLE) {
+        applyArticleTask(task);
+        return;
+    }
+    if (task.errors) {
+        m_w.statusPanels[1]->setText(QString());
+        return;
+    }
+    if (task.actid == TTaskType::TT_SAVE_ARTICLE_2)
+        m_w.statusPanels[1]->setText(QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(task.titl));
+    // The bookmark sets (6, 7, 10) are taken by the panel's own handler.
+}
+
+void TWikiUi::applyArticleTask(TTaskInfoItem& task) {
     TSession& session = m_w.session();
     const TTaskOutcome out = ApplyTaskResult(session, task);
     m_w.statusPanels[1]->setText(QString());

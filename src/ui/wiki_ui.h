@@ -43,9 +43,13 @@ public:
     void UpdateConnectIndicator(bool reachable);
     // Shows the new-version bar in every tab that shows this article.
     void EnableVersionPanelsFor(const velmar::TZvSearchArticle& article);
-    // A finished task: status panel 1 cleared; a check that found a newer
-    // version shows the bars; a download that changed the article reloads
-    // its open views.
+    // Every finished task (the main window's handler of the task manager):
+    // a check or a download is applied to the article (status panel 1
+    // cleared; a check that found a newer version shows the bars; a download
+    // that changed the article reloads its open views); a failed task clears
+    // status panel 1; a written page (kind 4) shows "Статья "T" сохранена в
+    // энциклопедию". The clean-up of temp/ and the tree saves end silently;
+    // the bookmark sets are the panel's (its tasks' own handler).
     void OnTermination(velmar::TTaskInfoItem& task);
     // "Настройка Бота": TForm2 over the session's account; OK writes
     // settings.ini and the session logs in with the new account.
@@ -73,6 +77,7 @@ private:
     // OK: the fields into the bot's copy, settings.ini and the session's
     // account; otherwise the bot's copy back from settings.ini.
     void applyAccountWindow(TForm2& dlg, int result);
+    void applyArticleTask(velmar::TTaskInfoItem& task);
     TZvMainForm& m_w;
     bool m_stopped = false;
 };

@@ -5,8 +5,8 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "sync/page_creation.h"
+#include "sync/task_manager.h"
 #include "sync/wiki_session.h"
-#include "ui/background_job.h"
 #include "ui/main_window.h"
 #include "ui/shloka_frame.h"
 
@@ -15,6 +15,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+
+#include <memory>
 
 namespace velmar::ui {
 
@@ -54,18 +57,34 @@ void TWikiUploadUi::AttachMenu(QMenu* menu) {
 }
 
 template <typename Work, typename Done>
-void TWikiUploadUi::start(Work work, Done done) {
+void TWikiUploadUi::start(const QString& title, Work work, Done done) {
+    TSession& s = m_w.session();
+    if (!s.tasks) return;
+    // The worker's result goes to the UI thread through the finished task.
+    using Result = decltype(work(std::declval<TTaskContext&>()));
+    auto result = std::make_shared<Result>();
+    TTaskInfoItem task;
+    task.actid = TTaskType::TT_SAVE_ARTICLE_2;
+    task.titl = title;
+    task.work = [work = std::move(work), result](TTaskInfoItem& t, TTaskContext& context) {
+        *result = work(context);
+        t.errors = !result->ok;
+        t.problem = result->problem;
+    };
+    QPointer<TWikiUploadUi> guard(this);
+    task.done = [guard, done = std::move(done), result](TTaskInfoItem& t) mutable {
+        if (!guard || guard->m_w.session().MainFormDestroyed) return;
+        // The work threw (no client, say): its reason is the task's.
+        if (t.errors && result->problem.isEmpty()) result->problem = t.problem;
+        --guard->m_running;
+        done(std::move(*result));
+    };
+    if (!s.tasks->AddTask(std::move(task))) return;
     ++m_running;
     m_w.statusPanels[1]->setText(QStringLiteral("Сохранение в вики ..."));
-    RunInBackground(this, std::move(work), [this, done = std::move(done)](auto result) mutable {
-        if (m_w.session().MainFormDestroyed) return;
-        done(std::move(result));
-    });
 }
 
 void TWikiUploadUi::finish(bool ok, const QString& message) {
-    --m_running;
-    m_w.statusPanels[1]->clear();
     if (m_w.ShowMessage) m_w.ShowMessage(message);
     Q_EMIT uploadFinished(ok, message);
 }
@@ -86,7 +105,10 @@ void TWikiUploadUi::SaveShlokaToWiki() {
     if (!a || !s.wiki) return;
     const TUploadJob job = PrepareArticleUpload(*a, *s.corpus, false);
     const TWikiSession* wiki = s.wiki.get();
-    start([wiki, job, options = editOptions] { return RunArticleUpload(job, *wiki, nullptr, options); },
+    start(job.pageName,
+          [wiki, job, options = editOptions](TTaskContext& context) {
+              return RunArticleUpload(job, *wiki, &context.client(), options);
+          },
           [this, id = job.articleId](TUploadResult r) {
               TSession& s = m_w.session();
               TZvSearchArticle* a = s.corpus->GetArticleByID(id);
@@ -105,8 +127,9 @@ void TWikiUploadUi::RenameArticle() {
     QString newName;
     if (!AskNewName || !AskNewName(current.pageName, newName)) return;
     TWikiSession* wiki = s.wiki.get();
-    start([wiki, text = current.text, newName, options = editOptions] {
-              return SaveWikiArticle(text, newName, *wiki, nullptr, options);
+    start(newName,
+          [wiki, text = current.text, newName, options = editOptions](TTaskContext& context) {
+              return SaveWikiArticle(text, newName, *wiki, &context.client(), options);
           },
           [this, newName](const TEditResult& r) {
               finish(r.ok, r.ok ? QStringLiteral("Статья записана в вики под именем %1").arg(newName)
@@ -130,7 +153,10 @@ void TWikiUploadUi::CreateTemplateArticle() {
         return;
     }
     const TWikiSession* wiki = s.wiki.get();
-    start([wiki, title, text, options = editOptions] { return CreateWikiPageIfMissing(*wiki, title, text, options); },
+    start(title,
+          [wiki, title, text, options = editOptions](TTaskContext& context) {
+              return CreateWikiPageIfMissing(*wiki, context.client(), title, text, options);
+          },
           [this, title](const TPageCreation& r) {
               if (r.ok) {
                   // The index article of the title is marked only once the page is there.
@@ -142,9 +168,6 @@ void TWikiUploadUi::CreateTemplateArticle() {
                       corpus.InsertNewIndexArticle(title);
                   }
               }
-              --m_running;
-              m_w.statusPanels[1]->setText(
-                  r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title) : QString());
               const QString message = r.ok ? QStringLiteral("Статья \"%1\" сохранена в энциклопедию").arg(title)
                                            : QStringLiteral("Статья \"%1\" не создана: %2").arg(title, r.problem);
               if (!r.ok && m_w.ShowMessage) m_w.ShowMessage(message);

@@ -16,9 +16,12 @@ class TZvMainForm;
 // The editors' upload commands: "Сохранить шлоку в вики" writes the main
 // page of the article the current tab shows, "Переименовать статью" writes
 // its text page under a new name. The page text is made on the UI thread, the
-// writes run on a pool thread with a copy of the session's cookies, and the
-// result (the article's new version date, a message) comes back to the UI
-// thread; a result for a window that is gone is dropped.
+// writes run as page-writing tasks (kind 4, TT_SAVE_ARTICLE_2) of the
+// session's task manager with a client carrying a copy of the session's
+// cookies, and the result (the article's new version date, a message) comes
+// back to the UI thread; a result for a window that is gone is dropped.
+// Status panel 1 shows "Сохранение в вики ..." meanwhile; the main window's
+// task handler then clears it or names the page written.
 class TWikiUploadUi : public QObject {
     Q_OBJECT
 public:
@@ -49,11 +52,11 @@ Q_SIGNALS:
     void uploadFinished(bool ok, const QString& message);
 
 private:
-    // Counts the job, shows "Сохранение в вики ...", runs work on a pool
-    // thread and done with its result on the UI thread — unless the window
-    // is gone by then.
+    // Counts the job, shows "Сохранение в вики ...", queues work(context)
+    // as a kind-4 task about page title and runs done with its result on the
+    // UI thread — unless the window is gone by then.
     template <typename Work, typename Done>
-    void start(Work work, Done done);
+    void start(const QString& title, Work work, Done done);
     void finish(bool ok, const QString& message);
     TZvMainForm& m_w;
     int m_running = 0;

@@ -1,6 +1,7 @@
 // The session's encyclopedia connection without a server: the account and
 // proxy of settings.ini reach the wiki session, tasks are queued only for
-// loaded articles, and a failed task changes nothing.
+// loaded articles with the titles they had then, and a failed task changes
+// nothing.
 
 #include "shell/wiki_connection.h"
 
@@ -8,9 +9,16 @@
 #include "corpus/home_fixture.h"
 #include "shell/session.h"
 #include "shell/session_start.h"
+#include "support/test_home.h"
+#include "sync/fake_http_client.h"
 #include "sync/wiki_session.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -81,7 +89,47 @@ TEST(WikiConnection, TasksAreQueuedForLoadedArticlesAndAFailedOneChangesNothing)
     EXPECT_TRUE(out.changed.isEmpty());
 
     StopWikiConnection(s);
-    EXPECT_TRUE(s.tasks->closed());
+    EXPECT_TRUE(s.tasks->MainFormDestroyed());
+}
+
+// The task takes the article's titles when it is queued: renaming the
+// article's page right after changes nothing the worker asks for.
+TEST(WikiConnection, AQueuedCheckAsksForTheTitlesOfTheMomentItWasQueued) {
+    static int argc = 1;
+    static char name[] = "session_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::copySampleHome(dir.path()));
+    TSession s(dir.path() + u'/');
+    StartSession(s, quickStart());
+    ASSERT_FALSE(s.corpus->allarticles.empty());
+    TZvSearchArticle& a = *s.corpus->allarticles.front();
+    a.wikititle = u"Старое название"_s;
+    // No answers: the check fails, and what it asked for is recorded.
+    auto web = std::make_shared<test::FakeWeb>();
+    s.wiki = std::make_unique<TWikiSession>(u"http://wiki.test"_s, std::make_unique<test::FakeHttpClient>(web));
+    s.tasks = std::make_unique<TTaskManager>(*s.wiki);
+    int ended = 0;
+    s.tasks->OnTermination = [&](TTaskInfoItem& t) {
+        ++ended;
+        EXPECT_TRUE(t.errors);
+        EXPECT_TRUE(t.titles.contains(u"Старое название"_s));
+    };
+    ASSERT_TRUE(QueueArticleTask(s, TTaskType::TT_CHECK_ARTICLE, a.id()));
+    a.wikititle = u"Новое название"_s;
+    QDeadlineTimer deadline(10000);
+    while (ended == 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(ended, 1);
+    std::lock_guard guard(web->lock);
+    ASSERT_EQ(web->requests.size(), 1);
+    EXPECT_TRUE(QUrl::fromPercentEncoding(web->requests[0].toUtf8()).contains(u"Старое название"_s))
+        << web->requests[0].toStdString();
+    EXPECT_FALSE(QUrl::fromPercentEncoding(web->requests[0].toUtf8()).contains(u"Новое"_s));
+    s.tasks.reset();
 }
 
 }  // namespace

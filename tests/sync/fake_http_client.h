@@ -1,19 +1,26 @@
 #pragma once
 
 // A client that answers from a table, for the rules that decide what an
-// answer means. Requests for unknown addresses get no answer (EHttpError).
+// answer means. Requests for unknown addresses go to the handler when there
+// is one, else get no answer (EHttpError). Clients made from one another
+// share the web and may ask from several threads; the table is not to be
+// changed while they do.
 
 #include "platform/http_client.h"
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace velmar::test {
 
 struct FakeWeb {
     QHash<QString, THttpResponse> answers;  // by the whole URL
-    QStringList requests;                   // every URL asked for, in order
+    QStringList requests;                   // every URL asked for, in order (under lock)
+    std::function<THttpResponse(const QString& url)> handler;  // for the URLs not in answers
+    std::mutex lock;
 };
 
 class FakeHttpClient final : public THttpClient {
@@ -26,10 +33,14 @@ public:
     void SetTimeouts(int, int) override {}
     void SetAnswerLimits(qint64, int) override {}
     THttpResponse Get(const QString& url) override {
-        m_web->requests.append(url);
+        {
+            std::lock_guard guard(m_web->lock);
+            m_web->requests.append(url);
+        }
         const auto it = m_web->answers.constFind(url);
-        if (it == m_web->answers.constEnd()) throw EHttpError(url + QStringLiteral(": no answer"));
-        return *it;
+        if (it != m_web->answers.constEnd()) return *it;
+        if (m_web->handler) return m_web->handler(url);
+        throw EHttpError(url + QStringLiteral(": no answer"));
     }
     THttpResponse PostForm(const QString& url, const QList<QPair<QString, QString>>&, bool) override {
         return Get(url);

@@ -49,11 +49,12 @@ protected:
         old.close();
         list = set(u"old.xml"_s, u"20200101000000"_s) + set(u"new.xml"_s, u"20260101000000"_s) +
                set(u"newer.xml"_s, u"20261201000000"_s) + set(u"missing.xml"_s, u"20250101000000"_s);
-        p->FetchList = [this](const QString&, QString& text, QString&) {
+        p->FetchList = [this](THttpClient&, const QString&, QString& text, QString&) {
             text = list;
             return true;
         };
-        p->FetchSet = [](const QString&, const QString& selfdata, const QString& name, QString& problem) {
+        p->FetchSet = [](THttpClient&, const QString&, const QString& selfdata, const QString& name,
+                      QString& problem) {
             if (name == u"missing.xml"_s) {
                 problem = u"нет файла"_s;
                 return false;

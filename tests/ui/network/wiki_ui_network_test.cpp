@@ -161,6 +161,48 @@ TEST_F(WikiWindowTest, AutoreloadDownloadsOnOpeningAndAFailedDownloadChangesNoth
     }
 }
 
+// Two downloads of the same article, queued one right after the other, run
+// side by side on the task manager's workers while the article's view
+// renders; each answer is applied on the UI thread, so the book's cache file
+// ends whole with the new text and the view shows it.
+TEST_F(WikiWindowTest, TwoDownloadsOfOneArticleLeaveAConsistentCacheFile) {
+    test::WindowFixture f({u"WikiServer="_s + server, u"autocheck=0"_s, u"autoreload=0"_s});
+    f.window->show();
+    ASSERT_TRUE(test::spinUntil([&] { return indicator(f) == kReachable; }));
+    TZvSearchArticle& a = pointAtWikiPage(*f.session, u"Правка редактора"_s);
+    const QString cacheFile = f.session->corpus->bookCacheFile(a.id_book);
+    const QByteArray baseline = fileBytes(cacheFile);
+    int handled = 0, failed = 0;
+    QObject::connect(f.window->wikiUi, &ui::TWikiUi::taskHandled, [&](const TTaskOutcome& o) {
+        if (o.id != a.id() || o.kind != TTaskType::TT_LOAD_ARTICLE) return;
+        ++handled;
+        failed += o.failed;
+    });
+    f.window->FindAndOpen(a.id());
+    ASSERT_TRUE(QueueArticleTask(*f.session, TTaskType::TT_LOAD_ARTICLE, a.id()));
+    ASSERT_TRUE(QueueArticleTask(*f.session, TTaskType::TT_LOAD_ARTICLE, a.id()));
+    ui::TShlokaFrame* frame = f.window->GetCurrentFrame();
+    ASSERT_TRUE(test::spinUntil([&] { return handled == 2; }));
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(f.session->tasks->ProcessCount1(), 0);
+    EXPECT_EQ(a.parcont1, u"Текст редактора"_s);
+    EXPECT_NE(fileBytes(cacheFile), baseline);
+    ASSERT_TRUE(test::spinUntil([&] { return frame->mainView().PageSource().contains(u"Текст редактора"_s); }));
+
+    // Read back from disk: the whole book, with the new text.
+    TCorpus reread(f.home());
+    reread.LoadData2ComboBook();
+    reread.LoadAllBooks();
+    const TZvSearchArticle* again = reread.GetArticleByID(a.id());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parcont1, u"Текст редактора"_s);
+    EXPECT_EQ(again->versiondate, a.versiondate);
+    int inBook = 0, inBookAgain = 0;
+    for (const auto& x : f.session->corpus->allarticles) inBook += x->id_book == a.id_book;
+    for (const auto& x : reread.allarticles) inBookAgain += x->id_book == a.id_book;
+    EXPECT_EQ(inBookAgain, inBook);
+}
+
 TEST_F(WikiWindowTest, TheIndicatorFollowsTheServer) {
     ListServer list;
     ASSERT_TRUE(list.start());

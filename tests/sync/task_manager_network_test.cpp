@@ -1,10 +1,11 @@
-// The task runner against the test wiki: tasks run on the worker and come
-// back on the thread that made the runner; a failed query is an error, never
-// an empty answer; results after Close() are dropped.
+// The task manager against the test wiki: tasks run on its workers and come
+// back on the thread that made the manager; a failed query is an error,
+// never an empty answer; results after Close() are dropped; a check of 56
+// titles goes in two queries.
 
 #include "common/qstring_printer.h"
 #include "sync/curl_http_client.h"
-#include "sync/task_runner.h"
+#include "sync/task_manager.h"
 #include "sync/wiki_session.h"
 #include "test_wiki.h"
 
@@ -14,12 +15,15 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <map>
+
 using namespace velmar;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The runner delivers through the event loop of its thread.
+// The manager delivers through the event loop of its thread.
 QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "sync_network_tests";
@@ -40,7 +44,7 @@ bool waitFor(F done, int ms = 15000) {
     return done();
 }
 
-class TaskRunnerTest : public test::WikiTest {
+class TaskManagerNetworkTest : public test::WikiTest {
 protected:
     void SetUp() override {
         test::WikiTest::SetUp();
@@ -51,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(TaskRunnerTest, TasksComeBackOnTheRunnersThreadWithTheAnswer) {
+TEST_F(TaskManagerNetworkTest, TasksComeBackOnTheManagersThreadWithTheAnswer) {
     struct Case {
         const char* label;
         TTaskType kind;
@@ -63,14 +67,18 @@ TEST_F(TaskRunnerTest, TasksComeBackOnTheRunnersThreadWithTheAnswer) {
         {"download of an escaped text", TTaskType::TT_LOAD_ARTICLE, u"A & B"_s, u"Текст с &lt;b&gt; и 50%"_s},
     };
     const auto s = session(server);
-    TTaskRunner runner(*s);
-    QList<TTaskInfoItem> done;
+    TTaskManager manager(*s);
+    std::map<int, TTaskInfoItem> done;
     QList<int> started;
     bool onOtherThread = false;
-    runner.OnStart = [&](const TTaskInfoItem& t) { started << t.sid; };
-    runner.OnTermination = [&](TTaskInfoItem& t) {
+    manager.OnStart = [&](const TTaskInfoItem& t) {
         onOtherThread |= QThread::currentThread() != app().thread();
-        done << t;
+        started << t.sid;
+    };
+    manager.OnTermination = [&](TTaskInfoItem& t) {
+        onOtherThread |= QThread::currentThread() != app().thread();
+        EXPECT_EQ(done.count(t.sid), 0u) << "once";
+        done[t.sid] = t;
     };
     int sid = 0;
     for (const Case& c : cases) {
@@ -78,18 +86,19 @@ TEST_F(TaskRunnerTest, TasksComeBackOnTheRunnersThreadWithTheAnswer) {
         t.actid = c.kind;
         t.sid = ++sid;
         t.titles = {c.title, u"Нет такой страницы"_s};
-        ASSERT_TRUE(runner.AddTask(t));
+        ASSERT_TRUE(manager.AddTask(t));
     }
-    EXPECT_EQ(started, (QList<int>{1, 2, 3}));
-    EXPECT_EQ(runner.ProcessCount(), 3);
+    EXPECT_EQ(manager.Pending(), 3);
     ASSERT_TRUE(waitFor([&] { return done.size() == 3; }));
     EXPECT_FALSE(onOtherThread);
-    EXPECT_EQ(runner.ProcessCount(), 0);
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(manager.ProcessCount1(), 0);
+    EXPECT_EQ(manager.Pending(), 0);
     for (int i = 0; i < 3; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.label);
-        const TTaskInfoItem& t = done[i];
-        EXPECT_EQ(t.sid, i + 1) << "in the order queued";
+        const TTaskInfoItem& t = done[i + 1];
         EXPECT_FALSE(t.errors) << t.problem.toStdString();
         const TWikiApiPage* page = t.pages.FindPageByTitle(c.title);
         ASSERT_NE(page, nullptr);
@@ -103,7 +112,7 @@ TEST_F(TaskRunnerTest, TasksComeBackOnTheRunnersThreadWithTheAnswer) {
     }
 }
 
-TEST_F(TaskRunnerTest, AFailedQueryIsAnErrorWithNoPages) {
+TEST_F(TaskManagerNetworkTest, AFailedQueryIsAnErrorWithNoPages) {
     struct Case {
         const char* label;
         QString server;
@@ -117,44 +126,66 @@ TEST_F(TaskRunnerTest, AFailedQueryIsAnErrorWithNoPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto s = session(c.server);
-        TTaskRunner runner(*s);
+        TTaskManager manager(*s);
         std::optional<TTaskInfoItem> result;
-        runner.OnTermination = [&](TTaskInfoItem& t) { result = t; };
+        manager.OnTermination = [&](TTaskInfoItem& t) { result = t; };
         TTaskInfoItem t;
         t.actid = TTaskType::TT_LOAD_ARTICLE;
         t.sid = 7;
         t.titles = {u"Правка редактора"_s};
-        ASSERT_TRUE(runner.AddTask(t));
+        ASSERT_TRUE(manager.AddTask(t));
         ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
         EXPECT_TRUE(result->errors);
         EXPECT_FALSE(result->problem.isEmpty());
         EXPECT_TRUE(result->pages.pages.isEmpty());
-        EXPECT_EQ(runner.ProcessCount(), 0);
+        EXPECT_EQ(manager.ProcessCount1(), 0);
     }
 }
 
-TEST_F(TaskRunnerTest, ResultsAfterCloseAreDropped) {
+TEST_F(TaskManagerNetworkTest, ResultsAfterCloseAreDropped) {
     const auto s = session(server);
-    auto runner = std::make_unique<TTaskRunner>(*s);
+    auto manager = std::make_unique<TTaskManager>(*s);
     int delivered = 0;
-    runner->OnTermination = [&](TTaskInfoItem&) { ++delivered; };
+    manager->OnTermination = [&](TTaskInfoItem&) { ++delivered; };
     TTaskInfoItem t;
+    t.actid = TTaskType::TT_CHECK_ARTICLE;
     t.titles = {u"Правка редактора"_s};
-    ASSERT_TRUE(runner->AddTask(t));
+    ASSERT_TRUE(manager->AddTask(t));
     // Wait until the worker has posted its result, but do not handle it yet.
     QThread::msleep(1500);
-    runner->Close();
-    EXPECT_FALSE(runner->AddTask(t));
+    manager->Close();
+    EXPECT_FALSE(manager->AddTask(t));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(delivered, 0);
-    // A runner destroyed with a result still queued drops it as well.
-    auto second = std::make_unique<TTaskRunner>(*s);
+    // A manager destroyed with a result still queued drops it as well.
+    auto second = std::make_unique<TTaskManager>(*s);
     second->OnTermination = [&](TTaskInfoItem&) { ++delivered; };
     ASSERT_TRUE(second->AddTask(t));
     QThread::msleep(1500);
     second.reset();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_EQ(delivered, 0);
+}
+
+// The check of an article with many titles, queued as a task: the wiki takes
+// at most 50 a query, so the task asks twice and has all 56.
+TEST_F(TaskManagerNetworkTest, FiftySixTitlesOfACheckTask) {
+    const auto s = session(server);
+    TTaskManager manager(*s);
+    std::optional<TTaskInfoItem> result;
+    manager.OnTermination = [&](TTaskInfoItem& t) { result = t; };
+    TTaskInfoItem t;
+    t.actid = TTaskType::TT_CHECK_ARTICLE;
+    for (int i = 1; i <= 56; ++i) t.titles.append(u"Страница %1"_s.arg(i, 2, 10, QChar(u'0')));
+    ASSERT_TRUE(manager.AddTask(t));
+    ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+    ASSERT_FALSE(result->errors) << result->problem.toStdString();
+    ASSERT_EQ(result->pages.pages.size(), 56);
+    for (const QString& title : t.titles) {
+        const TWikiApiPage* page = result->pages.FindPageByTitle(title);
+        ASSERT_NE(page, nullptr) << title.toStdString();
+        EXPECT_FALSE(page->missing) << title.toStdString();
+    }
 }
 
 }  // namespace
