@@ -274,10 +274,16 @@ bool TSqliteDatabase::LoadArticle(TZvSearchArticle& a) {
         a.Fid = -1;
         return false;
     }
+    fillFromRow(q, a);
+    return true;
+}
+
+void TSqliteDatabase::fillFromRow(const QSqlQuery& q, TZvSearchArticle& a) const {
     const QSqlRecord r = q.record();
     auto text = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toString(); };
     auto number = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toInt(); };
     auto real = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toDouble(); };
+    a.Fid = number("id");
     a.parcont1 = text("parcont1");
     a.parcontU = TZvSearchArticle::MakeParcontU(a.parcont1);
     a.id_book = number("id_book");
@@ -296,7 +302,7 @@ bool TSqliteDatabase::LoadArticle(TZvSearchArticle& a) {
     a.username = text("username");
     a.idwikiedit = number("idwikiedit");
     const QByteArray words = q.value(r.indexOf(QLatin1String("wrds2"))).toByteArray();
-    if (!words.isEmpty()) {
+    if (!words.isEmpty()) {  // a row without words keeps the record's
         TStream s(words);
         TIntArray w;
         ReadByteIntArray(s, w);
@@ -316,7 +322,19 @@ bool TSqliteDatabase::LoadArticle(TZvSearchArticle& a) {
     }
     a.realWikiArticleName = a.GetWikiArticleName(false);
     a.FConnected = true;
-    return true;
+}
+
+qint64 TSqliteDatabase::ReadAllArticles(TRecordList<TZvSearchArticle>& out) {
+    QSqlQuery q = run(m_connection, QStringLiteral("SELECT a.* FROM articles a LEFT JOIN books b ON b.id = a.id_book "
+                                                   "ORDER BY b.id_order, a.id_book, a.id_order, a.id"));
+    qint64 n = 0;
+    while (q.next()) {
+        auto a = std::make_unique<TZvSearchArticle>();
+        fillFromRow(q, *a);
+        out.push_back(std::move(a));
+        ++n;
+    }
+    return n;
 }
 
 void TSqliteDatabase::UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) {
@@ -332,6 +350,19 @@ void TSqliteDatabase::UpdateXML(qint32 id, const QString& otherdataxml) {
         expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET otherdataxml=? WHERE id=?"),
                          {textNotNull(otherdataxml), id}),
                      QStringLiteral("UpdateXMLToDB"), id);
+    });
+}
+
+void TSqliteDatabase::SaveEditedText(qint32 id, const QString& parcont1, double versiondate,
+                                     const QString& otherdataxml, const QList<qint32>& wrds2) {
+    // The text's statement and the word index's statement, as one change.
+    inTransaction(m_connection, [&] {
+        expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET parcont1=?, versiondate=?, otherdataxml=? WHERE id=?"),
+                         {textNotNull(parcont1), versiondate, textNotNull(otherdataxml), id}),
+                     QStringLiteral("UpdateTextToDB"), id);
+        expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET wrds2=?, slovex=1 WHERE id=?"),
+                         {encodeWords(wrds2), id}),
+                     QStringLiteral("wrds2"), id);
     });
 }
 
