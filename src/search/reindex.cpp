@@ -63,6 +63,20 @@ void ReindexArticle(TWordsIndex& index, TZvSearchArticle& article, bool storeAtO
     if (index.view) index.view->startRefreshTimer(300);
 }
 
+TIntArray PlanWordIds(const TWordsIndex& index, const QString& text) {
+    index.WaitLoaded();
+    const QStringList complete = GetWords(text, {.dup = true, .ignore_braces = true});
+    TIntArray ids;
+    ids.reserve(complete.size());
+    qint32 next = index.MaxID;
+    for (const QString& w : complete) {
+        const TWordRoot* n = index.FindWord(w);
+        ids.append(n && n->id >= 0 ? n->id : next++);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 QString FullReindex(TCorpus& corpus, TWordsIndex& index) {
     index.Clear();
     for (const auto& a : corpus.allarticles) {
