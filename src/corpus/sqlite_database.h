@@ -4,6 +4,7 @@
 #include "corpus/base_item.h"
 #include "corpus/editorial_database.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -99,7 +100,11 @@ public:
 
 private:
     explicit TSqliteDatabase(QString connection);
-    void fillFromRow(const QSqlQuery& q, TZvSearchArticle& a) const;
+    struct TArticleColumns;
+    struct TOwnFiles {  // the ids that have an English text file, a comment file
+        QSet<qint32> eng, comments;
+    };
+    void fillFromRow(const QSqlQuery& q, const TArticleColumns& c, TZvSearchArticle& a, const TOwnFiles* own) const;
     QString m_connection;
     TCorpus* m_corpus = nullptr;
 };

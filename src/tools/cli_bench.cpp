@@ -637,9 +637,13 @@ int benchSearch(const QString& home, const Options& o) {
 // The editors' database: loading the corpus from it against loading the
 // cache files, and one article saved from the editor with its reindex.
 int benchEditor(const QString& home, const Options& o) {
-    const SyntheticHome r = makeHome(home, o, 30'000'000);
+    const bool reuse = !o.reuse.isEmpty();
+    SyntheticHome r = reuse ? SyntheticHome{} : makeHome(home, o, 30'000'000);
+    if (reuse)
+        for (const QFileInfo& f : QDir(home + QStringLiteral("/data")).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
+            r.cacheBytes += f.size();
     const QString file = home + QStringLiteral("/zv.sqlite");
-    {
+    if (!reuse) {
         QString problem;
         auto source = openCorpus(home);
         if (!TSqliteDatabase::Create(file, problem)) throw CliError{kExitFailure, problem};
@@ -698,8 +702,10 @@ int benchEditor(const QString& home, const Options& o) {
     std::vector<double> seconds;
     const int saves = std::max(o.runs, 20);
     for (int i = 0; i < saves; ++i) {
+        Q_UNUSED(i);
         TZvSearchArticle& a = *c->allarticles[size_t(rng() % c->allarticles.size())];
-        const QString text = a.parcont1 + QStringLiteral(" зельморан%1").arg(i);
+        // A word the index has not seen: every save gives out a new id.
+        const QString text = a.parcont1 + QStringLiteral(" зельморан%1").arg(index.MaxID);
         QElapsedTimer t;
         t.start();
         const TArticleSaveResult saved = SaveArticleText(*c, index, a.Fid, text, a.versiondate, true);
@@ -708,6 +714,36 @@ int benchEditor(const QString& home, const Options& o) {
             throw CliError{kExitFailure, QStringLiteral("save failed: %1").arg(saved.problem)};
     }
     const double save = median(seconds);
+    // Where the time of a save goes: its steps one by one, on one article.
+    {
+        TZvSearchArticle& a = *c->allarticles[size_t(rng() % c->allarticles.size())];
+        auto* db = static_cast<TSqliteDatabase*>(c->database);
+        qint64 bookBytes = 0;
+        const double plan = medianSeconds(o.runs, nullptr, [&] { PlanWordIds(index, a.parcont1); });
+        const double transaction = medianSeconds(o.runs, nullptr, [&] {
+            db->SaveEditedText(a.Fid, a.parcont1, a.versiondate, a.otherdataxml, a.wrds2);
+        });
+        const double reload = medianSeconds(o.runs, nullptr, [&] {
+            TZvSearchArticle row(a.Fid);
+            db->LoadArticle(row);
+        });
+        const double book = medianSeconds(o.runs, nullptr, [&] { c->SaveBook(a.id_book); });
+        bookBytes = QFileInfo(c->bookCacheFile(a.id_book)).size();
+        const QString letter = a.parcont1.isEmpty() ? QString() : GetWords(a.parcont1, {.dup = true}).value(0).left(1);
+        const double letterFile = medianSeconds(o.runs, nullptr, [&] { index.SaveFiles(letter, false, false); });
+        const double wordList = medianSeconds(o.runs, nullptr, [&] { index.SaveFiles(QString(), true, true); });
+        out(QStringLiteral("  its steps: word ids %1 ms, transaction %2 ms, row read back %3 ms, book cache file "
+                           "(%4 MB) %5 ms, letter file %6 %7 ms, words.dat and main.dat (%8 words) %9 ms")
+                .arg(plan * 1000, 0, 'f', 1)
+                .arg(transaction * 1000, 0, 'f', 1)
+                .arg(reload * 1000, 0, 'f', 1)
+                .arg(mb(double(bookBytes)))
+                .arg(book * 1000, 0, 'f', 1)
+                .arg(letter)
+                .arg(letterFile * 1000, 0, 'f', 1)
+                .arg(index.wordCount())
+                .arg(wordList * 1000, 0, 'f', 1));
+    }
     out(QStringLiteral("save one article from the editor (database transaction, reindex, index letter files, "
                        "cache file of its book): median %1 ms of %2 saves (slowest %3 ms), %4 of the 100 ms target")
             .arg(save * 1000, 0, 'f', 1)
