@@ -19,7 +19,7 @@ TEST(RemoveAllSpans, RunsUntilNothingChangesOrTheBound) {
     const QString nested = u"<p><b><span><i><span lang=RU>слово</span></i></span></b></p>"_s;
     int rounds = 0;
     const QString settled = RemoveAllSpans(nested, kRemoveSpansMaxRounds, &rounds);
-    EXPECT_FALSE(settled.contains(u"<span"_s)) << settled;
+    EXPECT_FALSE(settled.contains(u"<span"_s)) << settled.toStdString();
     EXPECT_TRUE(settled.contains(u"слово"_s));
     EXPECT_GE(rounds, 2) << "the last round is the one that changed nothing";
     EXPECT_LT(rounds, kRemoveSpansMaxRounds);
