@@ -8,6 +8,7 @@
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -225,6 +226,25 @@ TEST(ReindexArticleStored, RemovalRewritesTheLetterFile) {
                                           .b);
     EXPECT_EQ(s.bytes(u"words.dat"_s), test::cp1251Lines({u8s("ГОРИТ"), u8s("ОГОНЬ")}));
     EXPECT_EQ(s.bytes(u"main.dat"_s), Bytes().str(u8s("ГО")).i32(2).i32(2).b);
+}
+
+// words.dat holds one word a line by id, so only new ids change it: a
+// removal leaves it alone (a marker put in its place survives), a new word
+// writes it whole.
+TEST(ReindexArticleStored, WordListIsWrittenOnlyWhenNewIdsAreGivenOut) {
+    StoredIndex s;
+    const QString words = file(s.tmp.path(), u"words.dat"_s);
+    {
+        QFile f(words);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("marker");
+    }
+    s.a->parcont1 = u8s("огонь");
+    ReindexArticle(s.idx, *s.a, true);
+    EXPECT_EQ(s.bytes(u"words.dat"_s), QByteArray("marker"));
+    s.a->parcont1 = u8s("огонь вода");
+    ReindexArticle(s.idx, *s.a, true);
+    EXPECT_EQ(s.bytes(u"words.dat"_s), test::cp1251Lines({u8s("ГОРИТ"), u8s("ОГОНЬ"), u8s("ВОДА")}));
 }
 
 // --- full reindex ---
