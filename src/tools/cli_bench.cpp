@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -699,7 +700,14 @@ int benchEditor(const QString& home, const Options& o) {
     index.LoadIndexFromDir(c->folders.idx());
     index.WaitLoaded();
     std::mt19937 rng(kSeed);
-    std::vector<double> seconds;
+    // Wall time and the process's CPU time: on a machine shared with other
+    // work the wall time also counts the waits for a core.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    std::vector<double> seconds, cpu;
     const int saves = std::max(o.runs, 20);
     for (int i = 0; i < saves; ++i) {
         Q_UNUSED(i);
@@ -708,7 +716,9 @@ int benchEditor(const QString& home, const Options& o) {
         const QString text = a.parcont1 + QStringLiteral(" зельморан%1").arg(index.MaxID);
         QElapsedTimer t;
         t.start();
+        const double cpuStart = cpuNow();
         const TArticleSaveResult saved = SaveArticleText(*c, index, a.Fid, text, a.versiondate, true);
+        cpu.push_back(cpuNow() - cpuStart);
         seconds.push_back(double(t.nsecsElapsed()) / 1e9);
         if (!saved.saved() || !saved.problem.isEmpty())
             throw CliError{kExitFailure, QStringLiteral("save failed: %1").arg(saved.problem)};
@@ -745,11 +755,13 @@ int benchEditor(const QString& home, const Options& o) {
                 .arg(wordList * 1000, 0, 'f', 1));
     }
     out(QStringLiteral("save one article from the editor (database transaction, reindex, index letter files, "
-                       "cache file of its book): median %1 ms of %2 saves (slowest %3 ms), %4 of the 100 ms target")
+                       "cache file of its book): median %1 ms wall, %5 ms CPU of %2 saves (slowest %3 ms wall), "
+                       "%4 of the 100 ms target")
             .arg(save * 1000, 0, 'f', 1)
             .arg(saves)
             .arg(*std::max_element(seconds.begin(), seconds.end()) * 1000, 0, 'f', 1)
-            .arg(save / 0.1, 0, 'f', 2));
+            .arg(save / 0.1, 0, 'f', 2)
+            .arg(median(cpu) * 1000, 0, 'f', 1));
     return kExitOk;
 }
 
