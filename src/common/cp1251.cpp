@@ -40,6 +40,21 @@ QByteArray toCp1251(QStringView text) {
     return out;
 }
 
+bool appendCp1251(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = encodeOne(text[i].unicode());
+        if (b < 0) {
+            out.truncate(start);
+            return false;
+        }
+        dst[i] = static_cast<char>(b);
+    }
+    return true;
+}
+
 bool fitsCp1251(QStringView text) {
     for (QChar c : text) {
         if (encodeOne(c.unicode()) < 0) return false;

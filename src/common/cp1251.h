@@ -36,6 +36,9 @@ inline constexpr std::array<char16_t, 128> kCp1251UpperHalf = {
 // The character of one byte.
 inline char16_t cp1251Char(unsigned char b) { return b < 0x80 ? char16_t(b) : kCp1251UpperHalf[b - 0x80]; }
 QByteArray toCp1251(QStringView text);
+// Appends text in Windows-1251 to out; false, with out as it was, when a
+// character has no byte there.
+bool appendCp1251(QByteArray& out, QStringView text);
 
 // True when every character of text has a byte of its own in Windows-1251.
 bool fitsCp1251(QStringView text);

@@ -4,6 +4,7 @@
 #include "common/text_file.h"
 #include "common/text_helpers.h"
 #include "corpus/editorial_database.h"
+#include "corpus/sqlite_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,18 +122,21 @@ QString TCorpus::LoadBook(qint32 idb) {
     return problem;
 }
 
-void TCorpus::SaveBook(qint32 idb) {
+void TCorpus::SaveBook(qint32 idb, TZvSearchArticle* replacement) {
     const QString file = bookCacheFile(idb);
     if (m_unreadableBooks.contains(idb))
         throw EFileError(QStringLiteral("%1 was not read completely at start; it is left as it is "
                                         "so that the articles not loaded are not lost")
                              .arg(file));
+    auto stored = [replacement](TZvSearchArticle* a) {
+        return replacement && a->Fid == replacement->Fid ? replacement : a;
+    };
     TStream f;
     qint32 count = 0;
-    for (const auto& a : allarticles) count += a->id_book == idb;
+    for (const auto& a : allarticles) count += stored(a.get())->id_book == idb;
     WriteInteger(f, count);
     for (const auto& a : allarticles)
-        if (a->id_book == idb) a->WriteByte(f);
+        if (TZvSearchArticle* r = stored(a.get()); r->id_book == idb) r->WriteByte(f);
     QDir().mkpath(folders.data());
     writeFileAtomically(file, f.data());
 }
@@ -162,7 +166,13 @@ std::unique_ptr<TZvSearchArticle> TCorpus::GetArticleCopyByID(qint32 id) const {
     if (!shared) return nullptr;
     auto copy = std::make_unique<TZvSearchArticle>();
     shared->MakeCopy(*copy);
+    copy->selfcomments = shared->selfcomments;  // not in the cache encoding
     return copy;
+}
+
+void TCorpus::ReplaceArticle(TZvSearchArticle& shared, TZvSearchArticle&& fresh) {
+    if (&shared == &fresh) return;
+    shared = std::move(fresh);
 }
 
 TZvSearchArticle* TCorpus::GetArticleByWikiName(const QString& wikiname) {
@@ -188,7 +198,18 @@ QString TCorpus::getwikiarticleWWWname(qint32 id) const {
 void TCorpus::RefreshArticle(qint32 id) {
     TZvSearchArticle* a = GetArticleByID(id);
     if (!a) return;
-    if (HasDBMode && database) database->LoadArticle(*a);
+    if (!HasDBMode || !database) {
+        SaveBook(a->id_book);
+        return;
+    }
+    std::unique_ptr<TZvSearchArticle> fresh = GetArticleCopyByID(id);
+    if (!database->LoadArticle(*fresh))
+        throw EDatabaseError(QStringLiteral("Статьи %1 нет в базе данных.").arg(id));
+    const qint32 oldBook = a->id_book;
+    // The database is the master copy: the record follows it even when the
+    // cache file cannot be written.
+    ReplaceArticle(*a, std::move(*fresh));
+    if (a->id_book != oldBook) SaveBook(oldBook);
     SaveBook(a->id_book);
 }
 

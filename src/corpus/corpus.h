@@ -73,8 +73,10 @@ public:
     QString LoadBook(qint32 idb);
     // Writes the articles of book idb, in allarticles order, to its cache
     // file. Refuses (EFileError) a book whose file could not be read whole,
-    // so the articles that were not loaded are never lost.
-    void SaveBook(qint32 idb);
+    // so the articles that were not loaded are never lost. A replacement
+    // stands in for the loaded article of its id (the file is then written
+    // as it will be once that article is replaced).
+    void SaveBook(qint32 idb, TZvSearchArticle* replacement = nullptr);
     // Saves every listed book; throws EFileError naming the books it could
     // not save, after saving the others.
     void SaveAllBooks();
@@ -82,13 +84,18 @@ public:
     bool bookUnreadable(qint32 idb) const { return m_unreadableBooks.contains(idb); }
 
     TZvSearchArticle* GetArticleByID(qint32 id) const;
-    // A copy the caller owns (MakeCopy), or null.
+    // A copy the caller owns (MakeCopy, and the reader's comment), or null.
     std::unique_ptr<TZvSearchArticle> GetArticleCopyByID(qint32 id) const;
+    // Gives the loaded record shared the contents of fresh. The record stays
+    // where it is, so whoever holds it (views, results) sees the new contents.
+    void ReplaceArticle(TZvSearchArticle& shared, TZvSearchArticle&& fresh);
     TZvSearchArticle* GetArticleByWikiName(const QString& wikiname);
     QString getwikiarticleWWWname(qint32 id) const;
 
     // Reloads an article from the database (editor mode) and rewrites its
-    // book's cache file.
+    // book's cache file. The row is read whole into a copy before the loaded
+    // record is replaced; a missing row throws EDatabaseError and changes
+    // nothing.
     void RefreshArticle(qint32 id);
     // Store an edited article: the database when there is one, then the
     // cache file of its book.

@@ -45,6 +45,11 @@ public:
     // alone. Each changes exactly one row or throws, changing nothing.
     virtual void UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) = 0;
     virtual void UpdateXML(qint32 id, const QString& otherdataxml) = 0;
+    // An edited article: text, date and side data, then its word ids (wrds2)
+    // with slovex = 1, in one transaction that must change exactly one row;
+    // throws and changes nothing when any of it fails.
+    virtual void SaveEditedText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml,
+                                const QList<qint32>& wrds2) = 0;
 };
 
 }  // namespace velmar

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QVariant>
 
 #include <vector>
@@ -268,41 +269,62 @@ void TSqliteDatabase::UpdateIndexArticle(qint32 id, const QString& title, const 
         {textNotNull(status), textNotNull(title), id});
 }
 
+// The positions of the columns of an articles row, found once per query.
+struct TSqliteDatabase::TArticleColumns {
+    explicit TArticleColumns(const QSqlRecord& r)
+        : id(r.indexOf(QLatin1String("id"))), parcont1(r.indexOf(QLatin1String("parcont1"))),
+          id_book(r.indexOf(QLatin1String("id_book"))), wikititle(r.indexOf(QLatin1String("wikititle"))),
+          newpname(r.indexOf(QLatin1String("newpname"))), id_par(r.indexOf(QLatin1String("id_par"))),
+          id_order(r.indexOf(QLatin1String("id_order"))), linktoscan(r.indexOf(QLatin1String("linktoscan"))),
+          linktoscan1(r.indexOf(QLatin1String("linktoscan1"))), linktoscan2(r.indexOf(QLatin1String("linktoscan2"))),
+          linktoscan3(r.indexOf(QLatin1String("linktoscan3"))), parname(r.indexOf(QLatin1String("parname"))),
+          versiondate(r.indexOf(QLatin1String("versiondate"))), slovex(r.indexOf(QLatin1String("slovex"))),
+          lastcheck(r.indexOf(QLatin1String("lastcheck"))), username(r.indexOf(QLatin1String("username"))),
+          idwikiedit(r.indexOf(QLatin1String("idwikiedit"))), wrds2(r.indexOf(QLatin1String("wrds2"))),
+          otherdataxml(r.indexOf(QLatin1String("otherdataxml"))) {}
+    int id, parcont1, id_book, wikititle, newpname, id_par, id_order, linktoscan, linktoscan1, linktoscan2,
+        linktoscan3, parname, versiondate, slovex, lastcheck, username, idwikiedit, wrds2, otherdataxml;
+};
+
 bool TSqliteDatabase::LoadArticle(TZvSearchArticle& a) {
     QSqlQuery q = run(m_connection, QStringLiteral("SELECT * FROM articles WHERE id=?"), {a.Fid});
     if (!q.next()) {
         a.Fid = -1;
         return false;
     }
-    const QSqlRecord r = q.record();
-    auto text = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toString(); };
-    auto number = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toInt(); };
-    auto real = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))).toDouble(); };
-    a.parcont1 = text("parcont1");
+    fillFromRow(q, TArticleColumns(q.record()), a, nullptr);
+    return true;
+}
+
+void TSqliteDatabase::fillFromRow(const QSqlQuery& q, const TArticleColumns& c, TZvSearchArticle& a,
+                                  const TOwnFiles* own) const {
+    auto text = [&](int i) { return q.value(i).toString(); };
+    a.Fid = q.value(c.id).toInt();
+    a.parcont1 = text(c.parcont1);
     a.parcontU = TZvSearchArticle::MakeParcontU(a.parcont1);
-    a.id_book = number("id_book");
-    a.wikititle = text("wikititle");
-    a.newpname = text("newpname");
-    a.id_par = text("id_par");
-    a.id_order = number("id_order");
-    a.linktoscan = text("linktoscan");
-    a.linktoscan1 = text("linktoscan1");
-    a.linktoscan2 = text("linktoscan2");
-    a.linktoscan3 = text("linktoscan3");
-    a.parname = text("parname");
-    a.versiondate = real("versiondate");
-    a.slovex = number("slovex");
-    a.lastcheck = real("lastcheck");
-    a.username = text("username");
-    a.idwikiedit = number("idwikiedit");
-    const QByteArray words = q.value(r.indexOf(QLatin1String("wrds2"))).toByteArray();
-    if (!words.isEmpty()) {
+    a.id_book = q.value(c.id_book).toInt();
+    a.wikititle = text(c.wikititle);
+    a.newpname = text(c.newpname);
+    a.id_par = text(c.id_par);
+    a.id_order = q.value(c.id_order).toInt();
+    a.linktoscan = text(c.linktoscan);
+    a.linktoscan1 = text(c.linktoscan1);
+    a.linktoscan2 = text(c.linktoscan2);
+    a.linktoscan3 = text(c.linktoscan3);
+    a.parname = text(c.parname);
+    a.versiondate = q.value(c.versiondate).toDouble();
+    a.slovex = q.value(c.slovex).toInt();
+    a.lastcheck = q.value(c.lastcheck).toDouble();
+    a.username = text(c.username);
+    a.idwikiedit = q.value(c.idwikiedit).toInt();
+    const QByteArray words = q.value(c.wrds2).toByteArray();
+    if (!words.isEmpty()) {  // a row without words keeps the record's
         TStream s(words);
         TIntArray w;
         ReadByteIntArray(s, w);
         a.wrds2 = w;
     }
-    a.ReadSideData(text("otherdataxml"));
+    a.ReadSideData(text(c.otherdataxml));
     if (m_corpus) {
         if (const TZvSearchBook* b = m_corpus->book(a.id_book)) {
             a.bookname = b->bookname;
@@ -311,12 +333,39 @@ bool TSqliteDatabase::LoadArticle(TZvSearchArticle& a) {
             a.book_order = b->book_order;
             a.dtletter = b->IsLetter() ? ParseLetterDate(a.id_par) : 0;
         }
-        a.LoadEng(*m_corpus);
-        a.LoadSelfComments(*m_corpus);
+        // Reading every article, the folders are listed once instead of
+        // looking for two files per article.
+        if (!own || own->eng.contains(a.Fid)) a.LoadEng(*m_corpus);
+        if (!own || own->comments.contains(a.Fid)) a.LoadSelfComments(*m_corpus);
     }
     a.realWikiArticleName = a.GetWikiArticleName(false);
     a.FConnected = true;
-    return true;
+}
+
+qint64 TSqliteDatabase::ReadAllArticles(TRecordList<TZvSearchArticle>& out) {
+    TOwnFiles own;
+    if (m_corpus) {
+        auto idsIn = [](const QString& folder, const QString& prefix, QSet<qint32>& ids) {
+            for (const QString& name : QDir(folder).entryList({prefix + QStringLiteral("*.txt")}, QDir::Files)) {
+                bool ok = false;
+                const qint32 id = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&ok);
+                if (ok) ids.insert(id);
+            }
+        };
+        idsIn(m_corpus->folders.eng(), QString(), own.eng);
+        idsIn(m_corpus->folders.selfdata(), QStringLiteral("sc"), own.comments);
+    }
+    QSqlQuery q = run(m_connection, QStringLiteral("SELECT a.* FROM articles a LEFT JOIN books b ON b.id = a.id_book "
+                                                   "ORDER BY b.id_order, a.id_book, a.id_order, a.id"));
+    const TArticleColumns columns(q.record());
+    qint64 n = 0;
+    while (q.next()) {
+        auto a = std::make_unique<TZvSearchArticle>();
+        fillFromRow(q, columns, *a, m_corpus ? &own : nullptr);
+        out.push_back(std::move(a));
+        ++n;
+    }
+    return n;
 }
 
 void TSqliteDatabase::UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) {
@@ -332,6 +381,19 @@ void TSqliteDatabase::UpdateXML(qint32 id, const QString& otherdataxml) {
         expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET otherdataxml=? WHERE id=?"),
                          {textNotNull(otherdataxml), id}),
                      QStringLiteral("UpdateXMLToDB"), id);
+    });
+}
+
+void TSqliteDatabase::SaveEditedText(qint32 id, const QString& parcont1, double versiondate,
+                                     const QString& otherdataxml, const QList<qint32>& wrds2) {
+    // The text's statement and the word index's statement, as one change.
+    inTransaction(m_connection, [&] {
+        expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET parcont1=?, versiondate=?, otherdataxml=? WHERE id=?"),
+                         {textNotNull(parcont1), versiondate, textNotNull(otherdataxml), id}),
+                     QStringLiteral("UpdateTextToDB"), id);
+        expectOneRow(run(m_connection, QStringLiteral("UPDATE articles SET wrds2=?, slovex=1 WHERE id=?"),
+                         {encodeWords(wrds2), id}),
+                     QStringLiteral("wrds2"), id);
     });
 }
 

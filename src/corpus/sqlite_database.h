@@ -1,11 +1,15 @@
 #pragma once
 
 #include "common/errors.h"
+#include "corpus/base_item.h"
 #include "corpus/editorial_database.h"
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
+
+class QSqlQuery;
 
 namespace velmar {
 
@@ -65,6 +69,8 @@ public:
     // and nothing changed).
     void UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) override;
     void UpdateXML(qint32 id, const QString& otherdataxml) override;
+    void SaveEditedText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml,
+                        const QList<qint32>& wrds2) override;
     // The word index's write: wrds2 (the integer-array encoding) and slovex = 1.
     void StoreWords(qint32 id, const QList<qint32>& wrds2);
     // CreateNewArticle: a new row; returns its id.
@@ -82,6 +88,11 @@ public:
     // The book of an article; 0 when there is no such article.
     qint32 BookOfArticle(qint32 id);
 
+    // Every article row, in the order of the books' id_order and then the
+    // articles' id_order, filled as LoadArticle fills one (with the book
+    // fields of the attached corpus). Returns the number of rows.
+    qint64 ReadAllArticles(TRecordList<TZvSearchArticle>& out);
+
     // Fills an empty database from a loaded corpus: groups, books, every
     // article with its side data and words, the index articles; ids kept.
     // One transaction. Returns the number of articles written.
@@ -89,6 +100,11 @@ public:
 
 private:
     explicit TSqliteDatabase(QString connection);
+    struct TArticleColumns;
+    struct TOwnFiles {  // the ids that have an English text file, a comment file
+        QSet<qint32> eng, comments;
+    };
+    void fillFromRow(const QSqlQuery& q, const TArticleColumns& c, TZvSearchArticle& a, const TOwnFiles* own) const;
     QString m_connection;
     TCorpus* m_corpus = nullptr;
 };

@@ -56,11 +56,26 @@ void ReindexArticle(TWordsIndex& index, TZvSearchArticle& article, bool storeAtO
     for (QChar c : std::as_const(letters)) changedLetters += c;
     // New ids or a new first letter must reach main.dat too, or the next run
     // would hand out the same ids again and never load the new letter file.
-    // All of them in one set: a crash between them would leave an index
-    // that does not load.
-    index.SaveFiles(changedLetters, !letters.isEmpty(),
-                    index.MaxID != idsBefore || index.MainRoot.letters != rootLettersBefore);
+    // words.dat (every word, one a line by id) changes only with new ids;
+    // without them it would be written again byte for byte. All of them in
+    // one set: a crash between them would leave an index that does not load.
+    const bool newIds = index.MaxID != idsBefore;
+    index.SaveFiles(changedLetters, newIds, newIds || index.MainRoot.letters != rootLettersBefore);
     if (index.view) index.view->startRefreshTimer(300);
+}
+
+TIntArray PlanWordIds(const TWordsIndex& index, const QString& text) {
+    index.WaitLoaded();
+    const QStringList complete = GetWords(text, {.dup = true, .ignore_braces = true});
+    TIntArray ids;
+    ids.reserve(complete.size());
+    qint32 next = index.MaxID;
+    for (const QString& w : complete) {
+        const TWordRoot* n = index.FindWord(w);
+        ids.append(n && n->id >= 0 ? n->id : next++);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 QString FullReindex(TCorpus& corpus, TWordsIndex& index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corpus/stream.h"
+
 #include <QString>
 
 namespace velmar {
@@ -13,6 +15,12 @@ class TZvSearchArticle;
 // files, words.dat and, when it changed, main.dat are rewritten and the index
 // page is refreshed.
 void ReindexArticle(TWordsIndex& index, TZvSearchArticle& article, bool storeAtOnce);
+
+// The word ids (wrds2) that ReindexArticle would give an article with this
+// text, without changing the index: known words keep their ids, new ones
+// take the next free ids in the order ReindexArticle hands them out. Lets a
+// save store the ids together with the text before the index changes.
+TIntArray PlanWordIds(const TWordsIndex& index, const QString& text);
 
 // Rebuilds the whole index from every loaded article, saves it to data/idx/
 // and rewrites every book's cache file. Returns the message for the user

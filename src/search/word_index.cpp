@@ -1,5 +1,7 @@
 #include "search/word_index.h"
 
+#include "common/cp1251.h"
+
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
@@ -350,9 +352,23 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
 }
 
 QByteArray TWordsIndex::wordListBytes() const {
-    QString text;
-    for (const QString& line : words_array) text += line + QLatin1String("\r\n");
-    return encodeText(text);
+    // Encoded line by line into one buffer: the list is rewritten whenever
+    // a saved article brings a new word, and it holds every word there is.
+    qsizetype size = 0;
+    for (const QString& line : words_array) size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QString& line : words_array) {
+        if (!appendCp1251(bytes, line)) {
+            // A word outside the code page: the whole file goes as UTF-8.
+            QString text;
+            text.reserve(size);
+            for (const QString& l : words_array) text.append(l).append(QLatin1String("\r\n"));
+            return encodeText(text);
+        }
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
 }
 
 QByteArray TWordsIndex::mainFileBytes() const {

@@ -1,7 +1,9 @@
 // velmar-cli bench: speed and memory of the corpus loader, the tokenizer and
 // the word index, on a synthetic corpus (the same for the same seed).
 #include "editorial/corpus_generator.h"
+#include "corpus/sqlite_database.h"
 #include "editorial/corpus_import.h"
+#include "shell/article_save.h"
 #include "reading/article_page.h"
 #include "search/morph_compiler.h"
 #include "settings/parameters.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <time.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -90,7 +93,8 @@ Options parse(const Invocation& inv) {
         "       bench search --lexicon FILE [--chars N] [--runs N] [--keep DIR | --reuse DIR] [--only LABEL]\n"
         "                    [--export-text DIR]\n"
         "       bench bookmarks [--runs N] [--keep DIR]\n"
-        "       bench collection [--runs N] [--chars N]");
+        "       bench collection [--runs N] [--chars N]\n"
+        "       bench editor [--chars N] [--lexicon FILE] [--runs N] [--keep DIR]");
     QStringList a = inv.args.mid(1);
     if (a.isEmpty()) throw CliError{kExitBadInput, usage};
     Options o;
@@ -631,6 +635,136 @@ int benchSearch(const QString& home, const Options& o) {
     return kExitOk;
 }
 
+// The editors' database: loading the corpus from it against loading the
+// cache files, and one article saved from the editor with its reindex.
+int benchEditor(const QString& home, const Options& o) {
+    const bool reuse = !o.reuse.isEmpty();
+    SyntheticHome r = reuse ? SyntheticHome{} : makeHome(home, o, 30'000'000);
+    if (reuse)
+        for (const QFileInfo& f : QDir(home + QStringLiteral("/data")).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
+            r.cacheBytes += f.size();
+    const QString file = home + QStringLiteral("/zv.sqlite");
+    if (!reuse) {
+        QString problem;
+        auto source = openCorpus(home);
+        if (!TSqliteDatabase::Create(file, problem)) throw CliError{kExitFailure, problem};
+        auto db = TSqliteDatabase::Open(file, problem);
+        if (!db) throw CliError{kExitFailure, problem};
+        QElapsedTimer t;
+        t.start();
+        db->ImportCorpus(*source);
+        out(QStringLiteral("database: %1 MB after importing %2 articles in %3 s")
+                .arg(mb(double(QFileInfo(file).size())))
+                .arg(source->allarticles.size())
+                .arg(double(t.elapsed()) / 1000, 0, 'f', 1));
+    }
+
+    std::unique_ptr<TCorpus> c;
+    auto fresh = [&](bool database) {
+        c.reset();
+        c = std::make_unique<TCorpus>(home);
+        if (database) {
+            QFile marker(home + QStringLiteral("/use_bd_cmd"));
+            if (!marker.open(QIODevice::WriteOnly)) throw CliError{kExitFailure, QStringLiteral("cannot write use_bd_cmd")};
+            const QString problem = AttachEditorialDatabase(*c);
+            QFile::remove(home + QStringLiteral("/use_bd_cmd"));
+            if (!problem.isEmpty()) throw CliError{kExitFailure, problem};
+        }
+        c->LoadData2ComboBook();
+    };
+    const double cache = medianSeconds(o.runs, [&] { fresh(false); }, [&] { c->LoadAllBooks(); });
+    qint64 rows = 0;
+    const double fromRows = medianSeconds(o.runs, [&] { fresh(true); }, [&] {
+        TRecordList<TZvSearchArticle> all;
+        rows = static_cast<TSqliteDatabase*>(c->database)->ReadAllArticles(all);
+        c->allarticles = std::move(all);
+    });
+    const double start = medianSeconds(o.runs, [&] { fresh(true); }, [&] { c->LoadAllBooks(); });
+    out(QStringLiteral("load from the cache files (LoadAllBooks): median %1 s of %2 runs, %3 MB/s")
+            .arg(cache, 0, 'f', 3)
+            .arg(o.runs)
+            .arg(double(r.cacheBytes) / (1 << 20) / cache, 0, 'f', 0));
+    out(QStringLiteral("load every article row from the database: median %1 s (%2 rows), %3 x the cache files")
+            .arg(fromRows, 0, 'f', 3)
+            .arg(rows)
+            .arg(fromRows / cache, 0, 'f', 2));
+    out(QStringLiteral("start in database mode (catalogue and index list from the database, articles from the cache): "
+                       "median %1 s, %2 x the cache files")
+            .arg(start, 0, 'f', 3)
+            .arg(start / cache, 0, 'f', 2));
+
+    // Saving: a corpus and its word index as the program has them.
+    fresh(true);
+    c->LoadAllBooks();
+    TWordsIndex index;
+    index.LoadIndexFromDir(c->folders.idx());
+    index.WaitLoaded();
+    std::mt19937 rng(kSeed);
+    // Wall time and the process's CPU time: on a machine shared with other
+    // work the wall time also counts the waits for a core.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    std::vector<double> seconds, cpu;
+    const int saves = std::max(o.runs, 20);
+    for (int i = 0; i < saves; ++i) {
+        Q_UNUSED(i);
+        TZvSearchArticle& a = *c->allarticles[size_t(rng() % c->allarticles.size())];
+        // A word the index has not seen: every save gives out a new id.
+        const QString text = a.parcont1 + QStringLiteral(" зельморан%1").arg(index.MaxID);
+        QElapsedTimer t;
+        t.start();
+        const double cpuStart = cpuNow();
+        const TArticleSaveResult saved = SaveArticleText(*c, index, a.Fid, text, a.versiondate, true);
+        cpu.push_back(cpuNow() - cpuStart);
+        seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+        if (!saved.saved() || !saved.problem.isEmpty())
+            throw CliError{kExitFailure, QStringLiteral("save failed: %1").arg(saved.problem)};
+    }
+    const double save = median(seconds);
+    // Where the time of a save goes: its steps one by one, on one article.
+    {
+        TZvSearchArticle& a = *c->allarticles[size_t(rng() % c->allarticles.size())];
+        auto* db = static_cast<TSqliteDatabase*>(c->database);
+        qint64 bookBytes = 0;
+        const double plan = medianSeconds(o.runs, nullptr, [&] { PlanWordIds(index, a.parcont1); });
+        const double transaction = medianSeconds(o.runs, nullptr, [&] {
+            db->SaveEditedText(a.Fid, a.parcont1, a.versiondate, a.otherdataxml, a.wrds2);
+        });
+        const double reload = medianSeconds(o.runs, nullptr, [&] {
+            TZvSearchArticle row(a.Fid);
+            db->LoadArticle(row);
+        });
+        const double book = medianSeconds(o.runs, nullptr, [&] { c->SaveBook(a.id_book); });
+        bookBytes = QFileInfo(c->bookCacheFile(a.id_book)).size();
+        const QString letter = a.parcont1.isEmpty() ? QString() : GetWords(a.parcont1, {.dup = true}).value(0).left(1);
+        const double letterFile = medianSeconds(o.runs, nullptr, [&] { index.SaveFiles(letter, false, false); });
+        const double wordList = medianSeconds(o.runs, nullptr, [&] { index.SaveFiles(QString(), true, true); });
+        out(QStringLiteral("  its steps: word ids %1 ms, transaction %2 ms, row read back %3 ms, book cache file "
+                           "(%4 MB) %5 ms, letter file %6 %7 ms, words.dat and main.dat (%8 words) %9 ms")
+                .arg(plan * 1000, 0, 'f', 1)
+                .arg(transaction * 1000, 0, 'f', 1)
+                .arg(reload * 1000, 0, 'f', 1)
+                .arg(mb(double(bookBytes)))
+                .arg(book * 1000, 0, 'f', 1)
+                .arg(letter)
+                .arg(letterFile * 1000, 0, 'f', 1)
+                .arg(index.wordCount())
+                .arg(wordList * 1000, 0, 'f', 1));
+    }
+    out(QStringLiteral("save one article from the editor (database transaction, reindex, index letter files, "
+                       "cache file of its book): median %1 ms wall, %5 ms CPU of %2 saves (slowest %3 ms wall), "
+                       "%4 of the 100 ms target")
+            .arg(save * 1000, 0, 'f', 1)
+            .arg(saves)
+            .arg(*std::max_element(seconds.begin(), seconds.end()) * 1000, 0, 'f', 1)
+            .arg(save / 0.1, 0, 'f', 2)
+            .arg(median(cpu) * 1000, 0, 'f', 1));
+    return kExitOk;
+}
+
 }  // namespace
 
 int runBench(const Invocation& inv) {
@@ -646,6 +780,7 @@ int runBench(const Invocation& inv) {
     if (o.what == QLatin1String("reindex")) return benchReindex(home, o);
     if (o.what == QLatin1String("index-load")) return benchIndexLoad(home, o);
     if (o.what == QLatin1String("search")) return benchSearch(home, o);
+    if (o.what == QLatin1String("editor")) return benchEditor(home, o);
     throw CliError{kExitBadInput, QStringLiteral("unknown benchmark '%1'").arg(o.what)};
 }
 

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+
 #include "bookmarks/podborka.h"
 #include "common/errors.h"
 #include "corpus/article.h"
@@ -11,6 +12,7 @@
 #include "shell/session_start.h"
 #include "shell/version_info.h"
 #include "ui/about_box.h"
+#include "ui/article_edit.h"
 #include "ui/ask_three_answers.h"
 #include "ui/bookmark_panel.h"
 #include "ui/bookmark_sets_panel.h"
@@ -135,6 +137,8 @@ TZvMainForm::TZvMainForm(TSession& session, QWidget* parent) : QMainWindow(paren
         const QList<QAction*> menus = menuBar()->actions();
         menuBar()->insertMenu(menus.isEmpty() ? nullptr : menus.last(), admin);
         uploadUi->AttachMenu(admin);
+        admin->addAction(acEditArticle);
+        acEditArticle->setVisible(m_session.redactormode);
         podborkaPanel->tbPodborka->addAction(uploadUi->acCreateTemplateArticle);
         // In editor mode the main toolbar carries "Сохранить шлоку в вики" too.
         if (m_session.redactormode)
@@ -435,6 +439,9 @@ void TZvMainForm::buildActions() {
     connect(acSearchHistory, &QAction::triggered, this, [this] {
         if (TShlokaFrame* f = AddNewTab(false)) f->ShowSearchHistoryPage();
     });
+    acEditArticle = new QAction(QStringLiteral("Редактировать статью"), this);
+    acEditArticle->setObjectName(QStringLiteral("acEditArticle"));
+    connect(acEditArticle, &QAction::triggered, this, [this] { EditArticle(); });
     acFullReindex = new QAction(QStringLiteral("Полная переиндексация"), this);
     connect(acFullReindex, &QAction::triggered, this, [this] {
         QString message;
@@ -1096,6 +1103,20 @@ bool TZvMainForm::ExecuteParamsDialog() {
     if (fmParamsEdit->exec() != QDialog::Accepted) return false;
     ApplyParamsDialog();
     return true;
+}
+
+// --- article editor ---
+
+TfmArticleEdit* TZvMainForm::EditArticle() {
+    if (!m_session.redactormode) return nullptr;
+    TShlokaFrame* f = GetCurrentFrame();
+    const int id = f ? f->ShownArticleID() : 0;
+    if (id <= 0) return nullptr;
+    TfmArticleEdit* editor = TfmArticleEdit::Open(*this, id);
+    if (!editor) return nullptr;
+    articleEditors.removeIf([](const QPointer<TfmArticleEdit>& p) { return p.isNull(); });
+    articleEditors << editor;
+    return editor;
 }
 
 // --- timers ---

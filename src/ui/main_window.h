@@ -5,6 +5,7 @@
 #include "shell/layout_settings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabBar>
 
 #include <array>
@@ -41,6 +42,7 @@ class TWikiUi;
 class TWikiUploadUi;
 class TBotUi;
 class TPodborkaPanel;
+class TfmArticleEdit;
 
 // The tab bar of the article tabs: fixed-width article tabs and a narrow
 // final add-tab.
@@ -159,6 +161,11 @@ public:
     QAction* acHistory;
     QAction* acSearchHistory;
     QAction* acFullReindex;  // "Полная переиндексация"
+    // "Редактировать статью" (menu "Администрирование", editor mode): a new
+    // editor window for the article of the current tab.
+    QAction* acEditArticle;
+    TfmArticleEdit* EditArticle();
+    QList<QPointer<TfmArticleEdit>> articleEditors;  // the open editor windows
     QAction* acAbout;
     QAction* acExportWord;
     QAction* acExportHtml;

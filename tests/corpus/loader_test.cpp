@@ -399,6 +399,9 @@ public:
     }
     void UpdateText(qint32 id, const QString&, double, const QString&) override { updated << QString::number(id); }
     void UpdateXML(qint32 id, const QString&) override { updated << QString::number(id); }
+    void SaveEditedText(qint32 id, const QString&, double, const QString&, const QList<qint32>&) override {
+        updated << QString::number(id);
+    }
 
     QStringList inserted, updated;
     QList<qint32> loaded;

@@ -8,10 +8,12 @@
 #include "search/tokenizer.h"
 #include "search/word_index.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <map>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -226,6 +228,25 @@ TEST(ReindexArticleStored, RemovalRewritesTheLetterFile) {
     EXPECT_EQ(s.bytes(u"main.dat"_s), Bytes().str(u8s("ГО")).i32(2).i32(2).b);
 }
 
+// words.dat holds one word a line by id, so only new ids change it: a
+// removal leaves it alone (a marker put in its place survives), a new word
+// writes it whole.
+TEST(ReindexArticleStored, WordListIsWrittenOnlyWhenNewIdsAreGivenOut) {
+    StoredIndex s;
+    const QString words = file(s.tmp.path(), u"words.dat"_s);
+    {
+        QFile f(words);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("marker");
+    }
+    s.a->parcont1 = u8s("огонь");
+    ReindexArticle(s.idx, *s.a, true);
+    EXPECT_EQ(s.bytes(u"words.dat"_s), QByteArray("marker"));
+    s.a->parcont1 = u8s("огонь вода");
+    ReindexArticle(s.idx, *s.a, true);
+    EXPECT_EQ(s.bytes(u"words.dat"_s), test::cp1251Lines({u8s("ГОРИТ"), u8s("ОГОНЬ"), u8s("ВОДА")}));
+}
+
 // --- full reindex ---
 
 struct Library {
@@ -245,6 +266,43 @@ struct Library {
         corpus.allarticles.push_back(article(3, 3, "жук и Zeta", 2));
     }
 };
+
+// A save stores the word ids together with the text before the index
+// changes: the planned ids must be exactly those ReindexArticle then gives,
+// for texts that keep, drop and add words, with and without new letters,
+// and the plan must leave the index untouched.
+TEST(PlanWordIds, AgreesWithReindexArticleOnGeneratedEdits) {
+    const QStringList vocabulary = {u"огонь"_s, u"Вода"_s, u"земля"_s, u"ёлка"_s, u"свет"_s,  u"Тьма"_s,
+                                    u"alpha"_s, u"Beta"_s, u"42"_s,    u"[скобка]"_s, u"ночь"_s, u"ЯР"_s};
+    std::mt19937 rng(20261213u);
+    auto text = [&](int words) {
+        QString t;
+        for (int i = 0; i < words; ++i) {
+            QString w = vocabulary[int(rng() % vocabulary.size())];
+            if (rng() % 5 == 0) w += QString(QChar(u'а' + int(rng() % 32)));  // now and then a word never seen
+            t += w + (rng() % 3 ? u" "_s : u", "_s);
+        }
+        return t;
+    };
+    TWordsIndex idx;
+    std::vector<std::unique_ptr<TZvSearchArticle>> articles;
+    for (qint32 id = 1; id <= 6; ++id) {
+        articles.push_back(article(id, 1 + id % 3, ""));
+        articles.back()->parcont1 = text(8);
+        ReindexArticle(idx, *articles.back(), false);
+    }
+    for (int round = 0; round < 300; ++round) {
+        TZvSearchArticle& a = *articles[size_t(rng() % articles.size())];
+        a.parcont1 = text(int(rng() % 12));
+        const auto before = snapshot(idx);
+        const qint32 maxBefore = idx.MaxID;
+        const TIntArray planned = PlanWordIds(idx, a.parcont1);
+        ASSERT_EQ(snapshot(idx), before) << "the plan changed the index, round " << round;
+        ASSERT_EQ(idx.MaxID, maxBefore);
+        ReindexArticle(idx, a, false);
+        ASSERT_EQ(planned, a.wrds2) << "round " << round << ": " << a.parcont1.toStdString();
+    }
+}
 
 TEST(FullReindex, RebuildsSortsSavesAndRewritesTheBooks) {
     Library lib;

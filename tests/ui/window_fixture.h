@@ -18,20 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace velmar::test {
 
 class WindowFixture {
 public:
-    // settings: "key=value" lines of section [Main] written before the start.
-    explicit WindowFixture(const QStringList& settings = {}) {
+    // settings: "key=value" lines of section [Main] written before the start;
+    // prepare runs on the home folder after that, before the start.
+    explicit WindowFixture(const QStringList& settings = {},
+                           const std::function<void(const QString& home)>& prepare = {}) {
         EXPECT_TRUE(copySampleHome(m_dir.path()));
         if (!settings.isEmpty()) {
             QFile f(home() + QStringLiteral("settings.ini"));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QStringLiteral("[Main]\r\n%1\r\n").arg(settings.join(QStringLiteral("\r\n"))).toUtf8());
         }
+        if (prepare) prepare(home());
         start();
     }
     ~WindowFixture() {
