@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QList>
 #include <QString>
 
 #include <cstdio>
@@ -26,6 +28,31 @@ inline QString scratchFile(const char* name) {
 
 inline QByteArray bytesOf(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// Several files in one input: the pieces between the cut lines "\n--8<--\n".
+inline QList<QByteArray> cutParts(const QByteArray& input) {
+    static const QByteArray cut("\n--8<--\n");
+    QList<QByteArray> parts;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = input.indexOf(cut, from);
+        parts.append(input.mid(from, at < 0 ? -1 : at - from));
+        if (at < 0) return parts;
+        from = at + cut.size();
+    }
+}
+
+inline void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+// A fresh, empty scratch folder of this process (ending in "/").
+inline QString freshFolder(const char* name) {
+    const QString dir = scratchFile(name) + u'/';
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    return dir;
 }
 
 }  // namespace velmar::fuzz
