@@ -2,7 +2,7 @@
 // bytes load into a collection or are refused with an error, adding nothing;
 // the items loaded save to a file that loads to items saving the same file;
 // the browser export of them never fails. (The folder "temp" is dated when
-// the file is saved; that date is left out of the comparison.)
+// the file is saved; both saves give it the same date.)
 #include "bookmarks/article_lookup.h"
 #include "bookmarks/podborka.h"
 #include "common/errors.h"
@@ -24,11 +24,7 @@ QByteArray loadAndSave(const QByteArray& bytes, const TArticleLookup& articles, 
         return {};
     }
     if (browser) PodborkaToFireFox(list.Items(), QStringLiteral("Подборка"), TZvParameters(), articles);
-    QByteArray saved = PodborkaToXml(list.Items(), articles);
-    const qsizetype at = saved.indexOf(" created=\"");
-    const qsizetype end = at < 0 ? -1 : saved.indexOf('"', at + 10);
-    if (end < 0) fuzz::roundTripBroken("the saved collection has no dated folder");
-    return saved.remove(at, end + 1 - at);
+    return PodborkaToXml(list.Items(), articles, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
 }
 
 }  // namespace
