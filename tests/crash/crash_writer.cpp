@@ -4,8 +4,16 @@
 //                                and the problems on stderr when anything failed
 //   crash_writer settings HOME   changes two preferences and saves settings.ini
 //   crash_writer book HOME       changes the first article and saves its book
+//   crash_writer collection HOME adds the bookmarks of zvsearch.xml to the
+//                                collection podborka.xml and saves it, then
+//                                exports it as browser bookmarks podborka.htm
 
+#include "bookmarks/article_lookup.h"
+#include "bookmarks/bookmark_tree.h"
+#include "bookmarks/bookmark_xml.h"
+#include "bookmarks/podborka.h"
 #include "common/errors.h"
+#include "common/text_file.h"
 #include "common/ini_file.h"
 #include "corpus/corpus.h"
 #include "search/term_index.h"
@@ -68,17 +76,39 @@ int saveBook(const QString& home) {
     return 0;
 }
 
+int saveCollection(const QString& home) {
+    TCorpus corpus(home);
+    corpus.LoadData2ComboBook();
+    const QStringList problems = corpus.LoadAllBooks();
+    if (!problems.isEmpty()) return fail(problems);
+    const TCorpusArticles articles(corpus);
+    TBookmarkRecords records;
+    TPodborka list(records, articles);
+    const QString file = home + QStringLiteral("podborka.xml");
+    LoadPodborkaXmlFile(list, file);
+    TBookmarkTree tree(records);
+    XML2Tree(tree, readFileBytes(home + QStringLiteral("zvsearch.xml")), nullptr, articles);
+    list.Tree2Podborka(tree, nullptr);
+    // A fixed date for the collection's folder, so every complete run writes the same bytes.
+    SavePodborkaXml(list.Items(), file, articles, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)));
+    TZvParameters params;
+    writeFileAtomically(home + QStringLiteral("podborka.htm"),
+                        PodborkaToFireFox(list.Items(), QStringLiteral("Подборка"), params, articles));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) return fail({QStringLiteral("usage: crash_writer load|settings|book HOME")});
+    if (args.size() != 3) return fail({QStringLiteral("usage: crash_writer load|settings|book|collection HOME")});
     const QString home = QDir(args[2]).absolutePath() + u'/';
     try {
         if (args[1] == QLatin1String("load")) return loadHome(home);
         if (args[1] == QLatin1String("settings")) return saveSettings(home);
         if (args[1] == QLatin1String("book")) return saveBook(home);
+        if (args[1] == QLatin1String("collection")) return saveCollection(home);
     } catch (const EVelmarError& e) {
         return fail({e.message()});
     }
