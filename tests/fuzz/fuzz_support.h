@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -21,9 +22,27 @@ namespace velmar::fuzz {
     std::abort();
 }
 
+// The scratch folder of this process: in memory (/dev/shm) where there is
+// one, since the program syncs every file it writes to the disk and a disk
+// would make that the whole cost of a run; removed when the run ends.
+class TScratchRoot {
+public:
+    TScratchRoot() {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+        path = base + QStringLiteral("/velmar-fuzz-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(path);
+    }
+    ~TScratchRoot() { QDir(path).removeRecursively(); }
+    TScratchRoot(const TScratchRoot&) = delete;
+    TScratchRoot& operator=(const TScratchRoot&) = delete;
+    QString path;
+};
+
 // A scratch file of this process for readers that take a file name.
 inline QString scratchFile(const char* name) {
-    return QDir::tempPath() + QStringLiteral("/velmar-fuzz-%1-%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(name));
+    static const TScratchRoot root;
+    return root.path + u'/' + QLatin1String(name);
 }
 
 inline QByteArray bytesOf(const uint8_t* data, size_t size) {
