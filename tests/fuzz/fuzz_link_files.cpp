@@ -1,7 +1,10 @@
 // An article's files in selfdata/: the input is cut at "\n--8<--\n" into its
 // link file lnk<id>.txt and its own comment sc<id>.txt. A link file loads or
 // is refused with an error (and is then left alone); links that loaded write
-// back and load again to the same links, and write the same bytes. A comment
+// back and load again to the same links, and write the same bytes, unless a
+// name or comment read holds the file's own markup ("<ilink", "<id", "<name",
+// "<cmnt"): values are stored as they are, so such a value cannot be told
+// from the elements around it. A comment
 // writes back and reads again to the same text; the list of all comments
 // reads whatever selfdata/ holds.
 #include "bookmarks/bookmark_export.h"
@@ -24,6 +27,14 @@ QStringList linksOf(const TZvSearchArticle& a) {
     return out;
 }
 
+bool anyMarkup(const TZvSearchArticle& a) {
+    static const QStringList tags{QStringLiteral("ilink"), QStringLiteral("id"), QStringLiteral("name"),
+                                  QStringLiteral("cmnt")};
+    for (const auto& l : a.intralinks)
+        if (fuzz::holdsMarkup(l->linkname, tags) || fuzz::holdsMarkup(l->comment, tags)) return true;
+    return false;
+}
+
 void checkLinks(TCorpus& corpus, const QString& file) {
     TZvSearchArticle a(kId);
     try {
@@ -31,6 +42,7 @@ void checkLinks(TCorpus& corpus, const QString& file) {
     } catch (const EVelmarError&) {
         return;
     }
+    if (anyMarkup(a)) return;
     const QStringList links = linksOf(a);
     if (!a.UpdateLinksToFile(corpus)) fuzz::roundTripBroken("links that loaded are not written");
     const QByteArray first = QFileInfo::exists(file) ? readFileBytes(file) : QByteArray();

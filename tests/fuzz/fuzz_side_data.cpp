@@ -28,14 +28,7 @@ bool holdsMarkup(const QString& value) {
         QStringLiteral("stalo"),      QStringLiteral("scan"),         QStringLiteral("letter"),
         QStringLiteral("duplicates"), QStringLiteral("name"),         QStringLiteral("id"),
         QStringLiteral("perc"),       QStringLiteral("mark")};
-    for (qsizetype at = value.indexOf(u'<'); at >= 0; at = value.indexOf(u'<', at + 1)) {
-        const QStringView rest = QStringView(value).mid(at + 1);
-        const QStringView name = rest.startsWith(u'/') ? rest.mid(1) : rest;
-        if (!name.isEmpty() && name[0].isDigit()) return true;
-        for (const QString& t : tags)
-            if (name.startsWith(t)) return true;
-    }
-    return false;
+    return fuzz::holdsMarkup(value, tags, /*digits=*/true);
 }
 
 bool anyMarkup(const TZvSearchArticle& a) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <cstdio>
@@ -43,6 +44,21 @@ public:
 inline QString scratchFile(const char* name) {
     static const TScratchRoot root;
     return root.path + u'/' + QLatin1String(name);
+}
+
+// Whether value holds an element start or end ("<name", "</name") whose
+// name begins with one of tags, or with a digit when digits is set: markup
+// of a format that stores values as they are, which no reader can tell from
+// the structure around the value.
+inline bool holdsMarkup(const QString& value, const QStringList& tags, bool digits = false) {
+    for (qsizetype at = value.indexOf(u'<'); at >= 0; at = value.indexOf(u'<', at + 1)) {
+        const QStringView rest = QStringView(value).mid(at + 1);
+        const QStringView name = rest.startsWith(u'/') ? rest.mid(1) : rest;
+        if (digits && !name.isEmpty() && name[0].isDigit()) return true;
+        for (const QString& t : tags)
+            if (name.startsWith(t)) return true;
+    }
+    return false;
 }
 
 inline QByteArray bytesOf(const uint8_t* data, size_t size) {
