@@ -24,6 +24,8 @@ TEST_F(CrashTest, EveryWriterLeavesOldOrNewVersions) {
     } cases[] = {
         {"a book cache file", [](const QString& h) { return helper({u"book"_s, h}); }},
         {"settings.ini", [](const QString& h) { return helper({u"settings"_s, h}); }},
+        {"link files, an own comment, the link types and the histories",
+         [](const QString& h) { return helper({u"selfdata"_s, h}); }},
         {"reindex: word index, term index and every book",
          [](const QString& h) { return cli({u"--home"_s, h, u"reindex"_s}); }},
         {"the bookmark file and a backup copy",
