@@ -8,7 +8,6 @@
 #include "sync/wiki_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
