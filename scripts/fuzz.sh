@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UBSan) in
-# build-fuzz/ and runs each for SECONDS (default 60), starting from its seeds
-# in tests/fuzz/<target>/. New inputs go to build-fuzz/corpus/<target>, a
-# finding to build-fuzz/findings/. Prints each target's executions per second;
-# exits non-zero on the first finding (add its input to the seeds once fixed).
-# VELMAR_FUZZ_JOBS sets the build's parallelism (default: the number of cores).
+# build-fuzz/ and runs each for SECONDS (default 60), one after the other,
+# starting from its seeds in tests/fuzz/<target>/; with --budget TOTAL each of
+# the N targets gets floor(TOTAL / N) seconds. New inputs go to
+# build-fuzz/corpus/<target>, a finding to build-fuzz/findings/. Prints each
+# target's executions per second; exits non-zero on the first finding (add its
+# input to the seeds once fixed). VELMAR_FUZZ_TARGETS (names separated by
+# blanks) runs only those targets; VELMAR_FUZZ_JOBS sets the build's
+# parallelism (default: the number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-60}"
 build="${VELMAR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(fuzz_text_file fuzz_ini_file fuzz_book_cache fuzz_wiki_api fuzz_bookmark_xml fuzz_word_index fuzz_term_index fuzz_catalogue)
+targets=(fuzz_text_file fuzz_ini_file fuzz_book_cache fuzz_wiki_api fuzz_bookmark_xml fuzz_word_index fuzz_term_index
+  fuzz_catalogue fuzz_morphology fuzz_history fuzz_link_files fuzz_side_data fuzz_prepared_text fuzz_wiki_pages
+  fuzz_collection fuzz_bookmark_sets)
+if [[ -n "${VELMAR_FUZZ_TARGETS:-}" ]]; then
+  read -r -a targets <<<"$VELMAR_FUZZ_TARGETS"
+fi
+if [[ "${1:-}" == "--budget" ]]; then
+  seconds=$(( ${2:?usage: fuzz.sh [SECONDS | --budget TOTAL]} / ${#targets[@]} ))
+else
+  seconds="${1:-60}"
+fi
+if (( seconds < 1 )); then
+  echo "fuzz.sh: less than a second per target" >&2
+  exit 2
+fi
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

@@ -3,6 +3,7 @@
 #include "bookmarks/bookmark_export.h"
 #include "bookmarks/bookmark_ops.h"
 #include "bookmarks/bookmark_xml.h"
+#include "common/ole_date.h"
 #include "common/text_file.h"
 
 #include <algorithm>
@@ -190,8 +191,10 @@ int AddPodborkaToBookmarks(TBookmarkTree& tree, const TArticleLookup& articles,
     return n;
 }
 
-QByteArray PodborkaToXml(const std::vector<TBookmarkItem*>& items, const TArticleLookup& articles) {
+QByteArray PodborkaToXml(const std::vector<TBookmarkItem*>& items, const TArticleLookup& articles,
+                         const QDateTime& savedAt) {
     TDetachedFolder temp(QStringLiteral("temp"), items, articles);
+    if (savedAt.isValid()) temp.folder->record->createdate = QDateTimeToDateTime(savedAt);
     return Tree2XMLBytes(temp.tree, temp.folder, articles);
 }
 
@@ -201,8 +204,9 @@ QByteArray PodborkaToFireFox(const std::vector<TBookmarkItem*>& items, const QSt
     return Tree2FireFox(folder.tree, folder.folder, params, articles);
 }
 
-void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fileName, const TArticleLookup& articles) {
-    writeFileAtomically(fileName, PodborkaToXml(items, articles));
+void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fileName, const TArticleLookup& articles,
+                     const QDateTime& savedAt) {
+    writeFileAtomically(fileName, PodborkaToXml(items, articles, savedAt));
 }
 
 int LoadPodborkaXml(TPodborka& podborka, const QByteArray& xml, const QString& source) {

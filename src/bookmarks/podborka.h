@@ -5,6 +5,7 @@
 #include "bookmarks/contents_tree.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -92,12 +93,15 @@ private:
 // --- the collection as a file -----------------------------------------------
 
 // The collection file: the bookmark XML format with one top-level item
-// "temp" (priority 1) whose children are the items. Built in a detached tree,
-// so the reader's bookmark tree is never touched.
-QByteArray PodborkaToXml(const std::vector<TBookmarkItem*>& items, const TArticleLookup& articles);
+// "temp" (priority 1) whose children are the items, dated savedAt (an
+// invalid date: now). Built in a detached tree, so the reader's bookmark
+// tree is never touched.
+QByteArray PodborkaToXml(const std::vector<TBookmarkItem*>& items, const TArticleLookup& articles,
+                         const QDateTime& savedAt = {});
 // Writes it through a temporary file renamed over fileName (EFileError,
 // leaving the old file, on failure).
-void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fileName, const TArticleLookup& articles);
+void SavePodborkaXml(const std::vector<TBookmarkItem*>& items, const QString& fileName, const TArticleLookup& articles,
+                     const QDateTime& savedAt = {});
 
 // Adds every bookmark of a file in the bookmark format (a collection file or
 // any bookmark file) to the collection, duplicates allowed. The file is read

@@ -434,13 +434,26 @@ TPreparedCorpus ReadPreparedCorpus(const QString& folder) {
 
 namespace {
 
+// A text line as written: a leading backslash before what would read as a
+// separator, a header or an escape, and a second CR after a CR that ends the
+// line, since the reader takes one CR before the LF for part of the line end.
 QString escapeTextLine(const QString& line) {
-    return (line.startsWith(kSeparatorLine) || line.startsWith(u'[') || line.startsWith(u'\\')) ? u'\\' + line : line;
+    QString out = (line.startsWith(kSeparatorLine) || line.startsWith(u'[') || line.startsWith(u'\\')) ? u'\\' + line : line;
+    if (out.endsWith(u'\r')) out += u'\r';
+    return out;
 }
 
+// A text's lines as the reader splits them: at each LF, one CR before it
+// belonging to the line end; a lone CR elsewhere stays in its line. A final
+// line end adds no empty line.
 void appendText(QStringList& out, const QString& head, const QString& body) {
     out << kSeparatorLine + head;
-    for (const QString& l : splitLines(body)) out << escapeTextLine(l);
+    QStringList lines = body.split(u'\n');
+    if (lines.last().isEmpty()) lines.removeLast();
+    for (QString& l : lines) {
+        if (l.endsWith(u'\r')) l.chop(1);
+        out << escapeTextLine(l);
+    }
 }
 
 QString articleText(const TZvSearchArticle& a) {

@@ -8,7 +8,6 @@
 #include "sync/wiki_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -150,14 +149,11 @@ bool DownloadBookmarkSet(THttpClient& client, const QString& server, const QStri
         return false;
     }
     QDir().mkpath(selfdata);
-    // Into a name of its own first: an existing set is replaced only by a
-    // whole, well-formed document.
+    // Checked in memory first: an existing set is replaced only by a whole,
+    // well-formed document, and nothing half-fetched is ever on the disk.
     const QString target = QDir(selfdata).filePath(name);
-    const QString part = target + QStringLiteral(".part");
-    const bool fetched = DownloadImageFromWiki(client, server, name, part, problem);
-    const QByteArray bytes = fetched ? readFileBytes(part) : QByteArray();
-    QFile::remove(part);
-    if (!fetched) return false;
+    QByteArray bytes;
+    if (!DownloadFileFromWiki(client, server, name, bytes, problem)) return false;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) xml.readNext();
     if (xml.hasError()) {

@@ -183,10 +183,10 @@ TFormFields BuildEditSubmitFields(const QString& formPage, const QString& text) 
         {QStringLiteral("wpScrolltop"), hiddenValue(QStringLiteral("wpScrolltop"), QString())},
     };
     const QString last = QStringLiteral("wpUltimateParam");
-    for (const auto& [name, value] : hidden) {
-        if (name == last) continue;
-        const bool sent = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
-        if (!sent) fields.append({name, value});
+    for (const auto& field : hidden) {
+        if (field.first == last) continue;
+        const bool sent = std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == field.first; });
+        if (!sent) fields.append(field);
     }
     fields.append({last, hiddenValue(last, QStringLiteral("1"))});
     return fields;

@@ -44,7 +44,10 @@ bool IsSafeFileName(const QString& name) {
     return true;
 }
 
-bool GetURLAndSave(THttpClient& client, const QString& url, const QString& file, QString* problem) {
+namespace {
+
+// The body of a GET of url when it is a file: status 200 and not an HTML page.
+bool getFileBytes(THttpClient& client, const QString& url, QByteArray& bytes, QString* problem) {
     THttpResponse r;
     try {
         r = client.Get(url);
@@ -60,14 +63,26 @@ bool GetURLAndSave(THttpClient& client, const QString& url, const QString& file,
         setProblem(problem, QStringLiteral("%1: an HTML page instead of the file").arg(url));
         return false;
     }
+    bytes = r.body;
+    return true;
+}
+
+bool saveFile(const QString& file, const QByteArray& bytes, QString* problem) {
     try {
         QDir().mkpath(QFileInfo(file).absolutePath());
-        writeFileAtomically(file, r.body);
+        writeFileAtomically(file, bytes);
     } catch (const EVelmarError& e) {
         setProblem(problem, e.message());
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool GetURLAndSave(THttpClient& client, const QString& url, const QString& file, QString* problem) {
+    QByteArray bytes;
+    return getFileBytes(client, url, bytes, problem) && saveFile(file, bytes, problem);
 }
 
 bool GetImageFromWiki(const TWikiSession& session, const QString& scansFolder, const QString& folder,
@@ -88,8 +103,8 @@ bool GetImageFromWiki(const TWikiSession& session, const QString& scansFolder, c
     return false;
 }
 
-bool DownloadImageFromWiki(THttpClient& client, const QString& server, const QString& name, const QString& file,
-                           QString* problem) {
+bool DownloadFileFromWiki(THttpClient& client, const QString& server, const QString& name, QByteArray& bytes,
+                          QString* problem) {
     const QString query = server + QStringLiteral("/api.php?action=query&prop=imageinfo&iiprop=url&format=xml&titles=") +
                           EncodeURLComponent(QStringLiteral("File:") + name);
     THttpResponse r;
@@ -119,7 +134,13 @@ bool DownloadImageFromWiki(THttpClient& client, const QString& server, const QSt
         setProblem(problem, QStringLiteral("the wiki names no address for the file %1").arg(name));
         return false;
     }
-    return GetURLAndSave(client, EncodeURL(url), file, problem);
+    return getFileBytes(client, EncodeURL(url), bytes, problem);
+}
+
+bool DownloadImageFromWiki(THttpClient& client, const QString& server, const QString& name, const QString& file,
+                           QString* problem) {
+    QByteArray bytes;
+    return DownloadFileFromWiki(client, server, name, bytes, problem) && saveFile(file, bytes, problem);
 }
 
 }  // namespace velmar

@@ -43,4 +43,9 @@ bool GetImageFromWiki(const TWikiSession& session, const QString& scansFolder, c
 bool DownloadImageFromWiki(THttpClient& client, const QString& server, const QString& name, const QString& file,
                            QString* problem = nullptr);
 
+// The same file's bytes, kept in memory for a caller that checks them before
+// anything is written.
+bool DownloadFileFromWiki(THttpClient& client, const QString& server, const QString& name, QByteArray& bytes,
+                          QString* problem = nullptr);
+
 }  // namespace velmar

@@ -1,5 +1,6 @@
-// A download applied to an article, killed at many points: the article's
-// book cache file and the word index hold their old or new versions.
+// Downloads killed at many points: one applied to an article (its book
+// cache file and the word index hold their old or new versions) and a
+// bookmark set fetched into selfdata/ and added to the bookmark file.
 #include "crash_fixture.h"
 
 #include "corpus/corpus.h"
@@ -36,6 +37,28 @@ TEST_F(CrashTest, DownloadAppliedToAnArticle) {
 
     checkWriter([&](const QString& h) {
         return cli({u"--home"_s, h, u"sync"_s, u"download"_s, u"--server"_s, server, QString::number(id)});
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The set replaces an older copy in selfdata/, then joins the bookmark file
+// under the import category (there already, so that no folder dated by the
+// run makes two complete runs differ).
+TEST_F(CrashTest, BookmarkSetDownloadedIntoSelfdata) {
+    const QString server = wikiUrl();
+    ASSERT_FALSE(server.isEmpty()) << "the test wiki is not running (fixture wiki)";
+    QByteArray tree = kHomeTree;
+    tree.replace("</ZvSearchBookmarksTree>",
+                 " <item name=\"Импорт\" shlokaid=\"0\" prior=\"1\" created=\"05.06.2025 07:08:09\"><comment/><thecite/></item>\n"
+                 "</ZvSearchBookmarksTree>");
+    ASSERT_TRUE(writeBytes(base + u"/zvsearch.xml"_s, tree));
+    ASSERT_TRUE(writeBytes(base + u"/selfdata/Letters-set.xml"_s,
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ZvSearchBookmarksTree/>\n"));
+    checkWriter([&](const QString& h) {
+        return cli({u"--home"_s, h, u"sync"_s, u"sets"_s, u"download"_s, u"--server"_s, server, u"Letters-set.xml"_s});
     });
 }
 

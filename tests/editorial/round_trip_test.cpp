@@ -75,6 +75,7 @@ TEST(RoundTrip, KeepsEdgeCasesOfTexts) {
         {{"parname: Глава: начало", "wikititle: Статья #1", "--- english", "<p>only</p>", "", "<p>english</p>"},
          "English only, colons and hashes in values"},
         {{"--- text", "<p>t</p>", "--- redactions", "<p>undated</p>"}, "an undated side text"},
+        {{"--- text", "a\rb", "\r\rc", "d\r\r", "<p>t</p>"}, "carriage returns inside lines and before their end"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
