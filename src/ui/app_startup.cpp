@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -79,6 +81,7 @@ QString ProgramUsage() {
     return QStringLiteral(
         "usage: velmar [--home DIR] [--open ID] [--search TEXT [--morph]] [--next-hit N]\n"
         "              [--add-bookmark] [--bookmark-filter TEXT] [--bookmark-sets]\n"
+        "              [--command CAPTION]\n"
         "              [--screenshot FILE] [--quit] [--timing] | --help | --version\n"
         "\n"
         "  --home DIR         the program folder (with data/ inside); else $VELMAR_HOME,\n"
@@ -93,6 +96,8 @@ QString ProgramUsage() {
         "  --bookmark-filter TEXT\n"
         "                     then type TEXT into the bookmark panel's filter box\n"
         "  --bookmark-sets    then open the panel of the encyclopedia's bookmark sets\n"
+        "  --command CAPTION  then run the main window's menu command of that caption\n"
+        "                     (a window it opens is what --screenshot pictures)\n"
         "  --screenshot FILE  then save a PNG picture of the window\n"
         "  --quit             then close the window the normal way (settings and tabs are saved)\n"
         "  --timing           print the start-up, search and bookmark-panel times in ms to stderr\n"
@@ -173,6 +178,8 @@ bool ParseProgramOptions(const QStringList& args, TProgramOptions& o, QString& e
             o.addBookmark = true;
         } else if (a == QLatin1String("--bookmark-sets")) {
             o.bookmarkSets = true;
+        } else if (a == QLatin1String("--command")) {
+            if (!value(o.command)) return false;
         } else if (a == QLatin1String("--bookmark-filter")) {
             if (!value(o.bookmarkFilter)) return false;
         } else if (a == QLatin1String("--crash-for-test")) {
@@ -297,17 +304,56 @@ private:
         if (!m_o.bookmarkFilter.isEmpty()) m_w.bookmarkPanel->edFilter->setText(m_o.bookmarkFilter);
         if (m_o.timing) timeBookmarkPanel();
         if (m_o.bookmarkSets) m_w.findChild<QToolButton*>(QStringLiteral("btDownloadZaklSets"))->click();
+        if (!m_o.command.isEmpty()) runCommand();
         // Give the view a moment to draw the page it has just loaded.
         QTimer::singleShot(m_o.screenshot.isEmpty() ? 0 : 700, this, [this] {
             if (!m_o.screenshot.isEmpty()) {
-                const QPixmap shot = m_w.grab();
+                QWidget* pictured = m_o.command.isEmpty() ? nullptr : openedWindow();
+                if (!pictured) pictured = &m_w;
+                const QPixmap shot = pictured->grab();
                 if (shot.save(m_o.screenshot, "PNG"))
                     printErr(QStringLiteral("screenshot: %1").arg(QFileInfo(m_o.screenshot).absoluteFilePath()));
                 else
                     printErr(QStringLiteral("could not save the screenshot to %1").arg(m_o.screenshot));
             }
-            if (m_o.quit) m_w.close();
+            if (m_o.quit) {
+                // A window the command opened goes first (a dialog as by Cancel).
+                while (QWidget* other = openedWindow()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(other)) dialog->reject();
+                    else other->close();
+                    if (other->isVisible()) break;
+                }
+                m_w.close();
+            }
         });
+    }
+
+    // --command: the action of that caption ("&" ignored), run from the event
+    // loop so that a dialog it opens does not hold up the steps after it.
+    void runCommand() {
+        QAction* found = nullptr;
+        for (QAction* a : m_w.findChildren<QAction*>())
+            if (QString(a->text()).remove(u'&') == m_o.command) {
+                found = a;
+                break;
+            }
+        if (!found) {
+            printErr(QStringLiteral("no command '%1' in the main window").arg(m_o.command));
+            return;
+        }
+        if (!found->isEnabled()) printErr(QStringLiteral("command '%1' is disabled").arg(m_o.command));
+        QTimer::singleShot(0, found, &QAction::trigger);
+    }
+
+    // The newest visible window other than the main window and its menus.
+    QWidget* openedWindow() const {
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &m_w && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w) &&
+                w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+                found = w;
+        if (QWidget* active = QApplication::activeModalWidget()) found = active;
+        return found;
     }
 
     // The bookmark panel showing the whole tree again (the model rebuilt and

@@ -21,6 +21,7 @@ struct TProgramOptions {
     bool addBookmark = false;  // --add-bookmark: a bookmark for the open article (as Ctrl+Alt+T)
     QString bookmarkFilter;    // --bookmark-filter TEXT: typed into the bookmark panel's filter box
     bool bookmarkSets = false; // --bookmark-sets: the panel of the wiki's bookmark sets opened
+    QString command;           // --command TEXT: the main window's command of that caption run last
     bool crashForTest = false;  // --crash-for-test (not in the usage): crash once the first page is shown
     bool help = false;     // --help (-h)
     bool version = false;  // --version

@@ -24,6 +24,7 @@ TForm4::TForm4(TBotClass& bot, QWidget* parent) : QDialog(parent), m_bot(bot) {
     sgr->verticalHeader()->setDefaultSectionSize(21);
     const int widths[] = {21, 142, 84, 84, 98, 74};
     for (int c = 0; c < 6; ++c) sgr->setColumnWidth(c, widths[c]);
+    sgr->horizontalHeader()->setStretchLastSection(true);  // "На очереди" whole
     memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("memo"));
     memo->setReadOnly(true);

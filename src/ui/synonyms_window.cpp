@@ -23,7 +23,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     btnAdd = new QPushButton(QStringLiteral("Добавить"), this);
     btnRemove = new QPushButton(QStringLiteral("Удалить"), this);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     btnOk->setDefault(true);
 
     auto* listButtons = new QHBoxLayout;

@@ -122,6 +122,30 @@ TEST(Program, OpensScreenshotsAndShutsDownSavingTheTabs) {
     EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/history.txt")));
 }
 
+// --command runs a menu command; the window it opens is pictured, and --quit
+// closes it and then the program the normal way. An unknown caption is told.
+TEST(Program, ACommandsWindowIsPicturedAndClosedBeforeTheShutdown) {
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home");
+    ASSERT_TRUE(velmar::test::copySampleHome(home));
+    const QString shot = dir.path() + QStringLiteral("/about.png");
+    const ProgramRun r = runProgram({QStringLiteral("--home"), home, QStringLiteral("--command"),
+                                     QStringLiteral("О программе"), QStringLiteral("--screenshot"), shot,
+                                     QStringLiteral("--quit")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage about(shot);
+    ASSERT_FALSE(about.isNull());
+    // The about box, not the main window, which is far larger.
+    EXPECT_LT(about.width(), 900);
+    EXPECT_TRUE(velmar::TIniFile(home + QStringLiteral("/settings.ini")).hasKey(QStringLiteral("Main"),
+                                                                              QStringLiteral("lastwidth")));
+
+    const ProgramRun unknown = runProgram({QStringLiteral("--home"), home, QStringLiteral("--command"),
+                                           QStringLiteral("Нет такой команды"), QStringLiteral("--quit")});
+    EXPECT_EQ(unknown.exitCode, 0) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("no command 'Нет такой команды'"))) << unknown.err.toStdString();
+}
+
 // A run that crashes on purpose leaves a crash file in selfdata; the next
 // start shows it in the report (stderr when unattended) and moves it aside.
 TEST(Program, ACrashIsReportedAtTheNextStartOnce) {
