@@ -151,36 +151,6 @@ void TFormMatcher::findAll(QStringView text, std::vector<Hit>& out) const {
               out.end());
 }
 
-TFormMatcher::Walk::Walk(const TFormMatcher& matcher, QStringView text, std::vector<Hit>& heads)
-    : m_matcher(&matcher), m_text(text), m_heads(&heads) {
-    heads.resize(matcher.m_groups.size());
-    for (size_t g = 0; g < heads.size(); ++g) heads[g] = groupNext(g, 0);
-}
-
-TFormMatcher::Hit TFormMatcher::Walk::groupNext(size_t group, qsizetype from) const {
-    const Group& g = m_matcher->m_groups[group];
-    for (qsizetype p = g.stem.indexIn(m_text, from); p >= 0; p = g.stem.indexIn(m_text, p + 1)) {
-        const qsizetype form = m_matcher->formAt(g, m_text, p);
-        if (form >= 0) return Hit{p, form};
-    }
-    return {};
-}
-
-TFormMatcher::Hit TFormMatcher::Walk::next() {
-    // The earliest of the groups' next matches, at one place the lowest
-    // form, as findAll's sorting keeps it; every group matching there moves on.
-    std::vector<Hit>& heads = *m_heads;
-    Hit best;
-    for (const Hit& h : heads)
-        if (h.position >= 0 &&
-            (best.position < 0 || h.position < best.position || (h.position == best.position && h.form < best.form)))
-            best = h;
-    if (best.position < 0) return best;
-    for (size_t g = 0; g < heads.size(); ++g)
-        if (heads[g].position == best.position) heads[g] = groupNext(g, best.position + 1);
-    return best;
-}
-
 bool TFormMatcher::foundIn(QStringView text) const {
     for (const Group& g : m_groups)
         if (findInGroup(g, text, 0, text.size(), /*firstOnly=*/true).position >= 0) return true;

@@ -36,23 +36,6 @@ public:
     void findAll(QStringView text, std::vector<Hit>& out) const;
     qsizetype formLength(qsizetype form) const { return m_forms.at(form).size(); }
 
-    // The matches findAll lists, one at a time and in the same order, the
-    // text scanned only as far as the matches taken so far. heads is the
-    // caller's scratch (the next match of each group), so that walking a
-    // text allocates nothing once it has grown.
-    class Walk {
-    public:
-        Walk(const TFormMatcher& matcher, QStringView text, std::vector<Hit>& heads);
-        // The next match; position -1 when there is none left.
-        Hit next();
-
-    private:
-        Hit groupNext(size_t group, qsizetype from) const;
-        const TFormMatcher* m_matcher;
-        QStringView m_text;
-        std::vector<Hit>* m_heads;
-    };
-
     bool empty() const { return m_groups.empty(); }
 
 private:

@@ -91,33 +91,6 @@ void TSrchWord::allPlaces(QStringView text, std::vector<TWordPlace>& out) const 
     for (const TFormMatcher::Hit& h : m_hits) out.push_back(TWordPlace{h.position + 1, forms.formLength(h.form)});
 }
 
-TSrchWord::PlaceList::PlaceList(const TSrchWord& word, QStringView text, std::vector<TWordPlace>& places)
-    : m_forms(&word.prepared().forms), m_walk(*m_forms, text, word.m_hits), m_places(&places) {
-    places.clear();
-}
-
-bool TSrchWord::PlaceList::listOne() {
-    if (m_done) return false;
-    const TFormMatcher::Hit h = m_walk.next();
-    if (h.position < 0) {
-        m_done = true;
-        return false;
-    }
-    m_places->push_back(TWordPlace{h.position + 1, m_forms->formLength(h.form)});
-    return true;
-}
-
-void TSrchWord::PlaceList::listTo(qsizetype position) {
-    while ((m_places->empty() || m_places->back().position <= position) && listOne()) {
-    }
-}
-
-bool TSrchWord::PlaceList::reach(size_t k) {
-    while (m_places->size() <= k)
-        if (!listOne()) return false;
-    return true;
-}
-
 TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from) const {
     const TFormMatcher::Hit h = nearestHit(text, from);
     if (h.position < 0) return {};
@@ -246,18 +219,6 @@ bool TSearchElement::collectMatches(const QString& text, std::vector<TWordPlace>
     return false;
 }
 
-namespace {
-
-// Places listed in full, offered as a TSrchWord::PlaceList offers them.
-struct ListedPlaces {
-    const std::vector<TWordPlace>& list;
-    void listTo(qsizetype) {}
-    bool reach(size_t k) const { return k < list.size(); }
-    const std::vector<TWordPlace>& places() const { return list; }
-};
-
-}  // namespace
-
 bool TSearchElement::matchNear(const QString& text) const {
     if (srchelements.empty()) return false;
     // Members that are words or alternatives of words: list every place
@@ -270,13 +231,6 @@ bool TSearchElement::matchNear(const QString& text) const {
     // Two members, the first a word: its matches are looked for only around
     // those of the second (see nearFirstAround).
     const bool aroundSecond = n == 2 && srchelements[0]->operation == SEO_NOOP && srchelements[0]->srchword;
-    if (aroundSecond && srchelements[1]->operation == SEO_NOOP && srchelements[1]->srchword) {
-        // The second a word too: its places are listed only as far as the
-        // attempts need them, so a text that matches early is not scanned
-        // to its end.
-        TSrchWord::PlaceList second(*srchelements[1]->srchword, text, places[1]);
-        return nearFirstAround(text, second);
-    }
     bool listed = true;
     for (size_t k = 1; k <= n && listed; ++k) {
         const size_t i = k % n;
@@ -286,10 +240,7 @@ bool TSearchElement::matchNear(const QString& text) const {
         if (listed && places[i].empty()) return false;
     }
     if (!listed) return matchNearByScanning(text);
-    if (aroundSecond) {
-        ListedPlaces second{places[1]};
-        return nearFirstAround(text, second);
-    }
+    if (aroundSecond) return nearFirstAround(text, places[1]);
     // Windows are worked out only for the places an attempt looks at.
     for (const TWordPlace& anchor : places[0]) {
         TMatchIndex window = wordWindow(text, anchor.position, anchor.length);
@@ -338,8 +289,7 @@ qsizetype tokensAfter(const QString& text, qsizetype p, int tokens) {
 
 }  // namespace
 
-template <class Places>
-bool TSearchElement::nearFirstAround(const QString& text, Places& second) const {
+bool TSearchElement::nearFirstAround(const QString& text, const std::vector<TWordPlace>& second) const {
     // An attempt fits when a place of the second member lies in the window
     // of a match of the first, and a window reaches one token to either side
     // of its match: so only matches of the first within a token of some
@@ -349,9 +299,7 @@ bool TSearchElement::nearFirstAround(const QString& text, Places& second) const 
     qsizetype longest = 0;
     for (const QString& f : first.morphos) longest = std::max(longest, f.size());
     qsizetype tried = 1;  // matches before this position are tried already
-    const std::vector<TWordPlace>& listed = second.places();
-    for (size_t k = 0; second.reach(k); ++k) {
-        const TWordPlace b = listed[k];  // a copy: listing more may move the list
+    for (const TWordPlace& b : second) {
         const qsizetype from = std::max(tried, tokensBefore(text, b.position, 2));
         const qsizetype to = tokensAfter(text, b.position + b.length, 2);
         if (from > to) continue;
@@ -362,11 +310,9 @@ bool TSearchElement::nearFirstAround(const QString& text, Places& second) const 
             const TFormMatcher::Hit h = first.nearestHit(view, p);
             if (h.position < 0 || h.position + 1 > to) break;
             const TMatchIndex w = wordWindow(text, h.position + 1, first.morphos.at(h.form).size());
-            // Every place up to the window's end is listed from here on.
-            second.listTo(w.end);
-            const auto mi = std::lower_bound(listed.begin(), listed.end(), w.begin,
+            const auto mi = std::lower_bound(second.begin(), second.end(), w.begin,
                                              [](const TWordPlace& m, qsizetype q) { return m.position < q; });
-            if (mi != listed.end() && mi->position <= w.end) return true;
+            if (mi != second.end() && mi->position <= w.end) return true;
             p = h.position + 2;
         }
         tried = to + 1;

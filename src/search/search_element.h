@@ -53,26 +53,6 @@ public:
     // and the length of the form GetNearestMatch would give there.
     void allPlaces(QStringView text, std::vector<TWordPlace>& out) const;
 
-    // The places allPlaces lists, listed only as far as asked, so that a
-    // match found early spares scanning the rest of the text. Uses the
-    // word's scratch: one list per word at a time.
-    class PlaceList {
-    public:
-        PlaceList(const TSrchWord& word, QStringView text, std::vector<TWordPlace>& places);
-        // Lists places until one lies beyond the 1-based position or none is left.
-        void listTo(qsizetype position);
-        // Lists places until there are more than k; false when there are not.
-        bool reach(size_t k);
-        const std::vector<TWordPlace>& places() const { return *m_places; }
-
-    private:
-        bool listOne();
-        const TFormMatcher* m_forms;
-        TFormMatcher::Walk m_walk;
-        std::vector<TWordPlace>* m_places;
-        bool m_done = false;
-    };
-
     QString mainword;
     QStringList morphos;
     bool HardMode = false;
@@ -141,10 +121,8 @@ public:
 
 private:
     bool matchNear(const QString& text) const;
-    // Two members, the first a word; second gives the second's places (see
-    // TSrchWord::PlaceList for what it must offer).
-    template <class Places>
-    bool nearFirstAround(const QString& text, Places& second) const;
+    // Two members, the first a word, the second's places listed.
+    bool nearFirstAround(const QString& text, const std::vector<TWordPlace>& second) const;
     // The general walk for nearness groups holding groups of all words.
     bool matchNearByScanning(const QString& text) const;
     // Every place where this word or alternative matches, as GetMatchIndex
