@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text_file.h"
+#include "common/thread_priority.h"
 #include "corpus/corpus.h"
 #include "search/search_element.h"
 #include "search/word_chars.h"
@@ -289,6 +290,7 @@ void TTermIndex::StartPreparing(const TCorpus& corpus) {
     if (folder.isEmpty()) return;
     try {
         m_pending = std::async(std::launch::async, [source = sourceOf(corpus), dir = folder] {
+            LowerThisThreadPriority();
             auto t = std::make_unique<TTermIndex>();
             t->folder = dir;
             try {

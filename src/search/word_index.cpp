@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
+#include "common/thread_priority.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -260,7 +261,10 @@ void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_pt
     } catch (const EVelmarError&) {
         // The thread reads it again and reports it as a damaged index.
     }
-    m_loading = std::async(std::launch::async, std::move(load));
+    m_loading = std::async(std::launch::async, [load = std::move(load)] {
+        LowerThisThreadPriority();
+        return load();
+    });
 }
 
 bool TWordsIndex::loaded() const {

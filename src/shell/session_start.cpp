@@ -63,6 +63,9 @@ void LoadHistories(TSession& session) {
 QStringList StartSession(TSession& session, const TStartOptions& options) {
     const THomeFolders& f = session.folders;
     QStringList problems;
+    const auto mark = [&options](const char* step) {
+        if (options.mark) options.mark(step);
+    };
 
     makeFolder(f.scans());
     makeFolder(f.temp());
@@ -92,6 +95,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
     session.account.LoadFromIni(ini);
     session.layout.LoadFromIni(ini, session.params, options.screen);
     session.redactormode = session.layout.editorMode();
+    mark("settings");
 
     if (options.loadCorpus) {
         // Database mode is decided once, before the catalogue is read.
@@ -103,6 +107,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
             problems << e.message();
         }
         problems << session.corpus->LoadAllBooks();
+        mark("books");
     }
 
     if (options.loadWordIndex) {
@@ -112,6 +117,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         // an empty one (rebuilt later).
         session.WordIndex.StartLoading(f.idx());
         if (options.loadCorpus) session.WordIndex.terms.StartPreparing(*session.corpus);
+        mark("indexes");
     }
 
     if (options.loadCorpus) {
@@ -124,11 +130,13 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
             } catch (const EVelmarError&) {
             }
         }
+        mark("contents");
     }
 
     if (options.loadCorpus) {
         const QString message = LoadBookmarks(session, options.now);
         if (!message.isEmpty()) problems << message;
+        mark("bookmarks");
     }
 
     if (options.loadMorphology && QFileInfo(f.data() + QStringLiteral("morph")).isDir()) {
@@ -137,6 +145,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         } catch (const EVelmarError& e) {
             problems << e.message();  // searching goes on without word forms
         }
+        mark("morphology");
     }
     return problems;
 }

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmar {
 
 struct TSession;
@@ -36,6 +38,9 @@ struct TStartOptions {
     bool loadCorpus = true;               // catalogue and books
     bool loadWordIndex = true;
     bool loadMorphology = true;
+    // Called after each step with its name ("settings", "books", "indexes",
+    // "contents", "bookmarks", "morphology"): where the start-up spends its time.
+    std::function<void(const char*)> mark;
 };
 
 // Starts a session in session.folders.program, in this order: creates

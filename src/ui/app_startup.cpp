@@ -423,6 +423,15 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     TStartOptions start;
     QList<TErrorReport> startErrors;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();
+    // --timing: the steps of the start, as times since the process started.
+    const auto sinceStart = [&] {
+        const double age = processAgeMs();
+        return age > 0 ? age : startMs + double(clock.elapsed());
+    };
+    if (o.timing)
+        start.mark = [&](const char* step) {
+            printErr(QStringLiteral("start: %1 done at %2 ms").arg(QLatin1String(step)).arg(sinceStart(), 0, 'f', 0));
+        };
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
     } catch (const EIncompleteInstallation& e) {
@@ -469,11 +478,13 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             for (const TErrorReport& r : std::exchange(vapp->unreported, {})) informer.AddReport(r);
             vapp->OnError = [&informer](const TErrorReport& r) { informer.ApplicationEventsException(r); };
         }
+        if (o.timing) printErr(QStringLiteral("start: window made at %1 ms").arg(sinceStart(), 0, 'f', 0));
         TAutomation automation(w, o, startMs, clock);
         if (w.wantsMaximized())
             w.showMaximized();
         else
             w.show();
+        if (o.timing) printErr(QStringLiteral("start: window shown at %1 ms").arg(sinceStart(), 0, 'f', 0));
         // What the last run's crash left is shown once, then put aside.
         QTimer::singleShot(0, &w, [&informer, selfdata = session.folders.selfdata()] {
             const QStringList crashes = PendingCrashFiles(selfdata);

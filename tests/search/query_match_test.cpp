@@ -416,52 +416,64 @@ bool plainNearGroup(const QString& text, const QList<QList<PlainForms>>& members
 
 TEST(QueryMatchDifferential, NearnessOverFormsAndAlternatives) {
     const QStringList vocab = u8s("ОГОНЬ ОГНЯ ОГ СЕРДЦЕ СЕРДЦА ЕРД МИР МИРА А").split(u' ');
+    const QStringList fillers = u8s("И ТУТ ДАЛЕКО").split(u' ');
     const QStringList seps{u" "_s, u", "_s, u"\r\n"_s, u"-"_s, u"  "_s};
     std::mt19937 rng(7);
     auto pick = [&](const QStringList& l) { return l[qsizetype(rng() % l.size())]; };
-    int positives = 0;
-    const int rounds = 3000;
-    for (int round = 0; round < rounds; ++round) {
-        QString text;
-        const int n = 1 + int(rng() % 12);
-        for (int i = 0; i < n; ++i) text += pick(vocab) + (i + 1 < n ? pick(seps) : QString());
-        // Query text with placeholder words; their forms are set afterwards.
-        QList<QList<PlainForms>> members;
-        QStringList pieces;
-        const int nm = 2 + int(rng() % 2);
-        for (int i = 0; i < nm; ++i) {
-            QList<PlainForms> alternatives;
-            QStringList alts;
-            const int na = 1 + int(rng() % 2);
-            for (int k = 0; k < na; ++k) {
-                PlainForms w;
-                const int nf = 1 + int(rng() % 3);
-                for (int f = 0; f < nf; ++f) w.forms << pick(vocab);
-                w.left = rng() % 3 == 0;
-                w.right = rng() % 3 == 0;
-                alternatives << w;
-                alts << (w.left ? u"["_s : QString()) + u8s("слово") + (w.right ? u"]"_s : QString());
+    // Short texts of query words only, and long ones where they are sparse
+    // (a match, if any, may come late, after many places of each member).
+    struct Shape {
+        int maxWords;
+        int fillerPercent;
+        int rounds;
+    };
+    for (const Shape shape : {Shape{12, 0, 3000}, Shape{150, 85, 1500}}) {
+        int positives = 0;
+        const int rounds = shape.rounds;
+        for (int round = 0; round < rounds; ++round) {
+            QString text;
+            const int n = 1 + int(rng() % quint32(shape.maxWords));
+            for (int i = 0; i < n; ++i)
+                text += pick(shape.fillerPercent > 0 && int(rng() % 100) < shape.fillerPercent ? fillers : vocab) +
+                        (i + 1 < n ? pick(seps) : QString());
+            // Query text with placeholder words; their forms are set afterwards.
+            QList<QList<PlainForms>> members;
+            QStringList pieces;
+            const int nm = 2 + int(rng() % 2);
+            for (int i = 0; i < nm; ++i) {
+                QList<PlainForms> alternatives;
+                QStringList alts;
+                const int na = 1 + int(rng() % 2);
+                for (int k = 0; k < na; ++k) {
+                    PlainForms w;
+                    const int nf = 1 + int(rng() % 3);
+                    for (int f = 0; f < nf; ++f) w.forms << pick(vocab);
+                    w.left = rng() % 3 == 0;
+                    w.right = rng() % 3 == 0;
+                    alternatives << w;
+                    alts << (w.left ? u"["_s : QString()) + u8s("слово") + (w.right ? u"]"_s : QString());
+                }
+                members << alternatives;
+                pieces << alts.join(u'|');
             }
-            members << alternatives;
-            pieces << alts.join(u'|');
+            TSearchElement e;
+            e.FillSrchElement(pieces.join(u'_'), nullptr, false);
+            ASSERT_EQ(e.operation, SEO_STRICT_AND);
+            ASSERT_EQ(e.srchelements.size(), size_t(nm));
+            for (int i = 0; i < nm; ++i) {
+                TSearchElement& m = *e.srchelements[size_t(i)];
+                auto words = m.operation == SEO_OR ? std::vector<TSearchElement*>{} : std::vector<TSearchElement*>{&m};
+                for (auto& alt : m.srchelements) words.push_back(alt.get());
+                ASSERT_EQ(words.size(), size_t(members[i].size()));
+                for (size_t k = 0; k < words.size(); ++k) words[k]->srchword->morphos = members[i][qsizetype(k)].forms;
+            }
+            const bool expected = plainNearGroup(text, members);
+            ASSERT_EQ(e.MatchToText(text), expected) << pieces.join(u'_').toStdString() << " / " << text.toStdString();
+            positives += expected;
         }
-        TSearchElement e;
-        e.FillSrchElement(pieces.join(u'_'), nullptr, false);
-        ASSERT_EQ(e.operation, SEO_STRICT_AND);
-        ASSERT_EQ(e.srchelements.size(), size_t(nm));
-        for (int i = 0; i < nm; ++i) {
-            TSearchElement& m = *e.srchelements[size_t(i)];
-            auto words = m.operation == SEO_OR ? std::vector<TSearchElement*>{} : std::vector<TSearchElement*>{&m};
-            for (auto& alt : m.srchelements) words.push_back(alt.get());
-            ASSERT_EQ(words.size(), size_t(members[i].size()));
-            for (size_t k = 0; k < words.size(); ++k) words[k]->srchword->morphos = members[i][qsizetype(k)].forms;
-        }
-        const bool expected = plainNearGroup(text, members);
-        ASSERT_EQ(e.MatchToText(text), expected) << pieces.join(u'_').toStdString() << " / " << text.toStdString();
-        positives += expected;
+        EXPECT_GT(positives, rounds / 10) << shape.maxWords;
+        EXPECT_LT(positives, rounds - rounds / 10) << shape.maxWords;
     }
-    EXPECT_GT(positives, rounds / 10);
-    EXPECT_LT(positives, rounds - rounds / 10);
 }
 
 }  // namespace
