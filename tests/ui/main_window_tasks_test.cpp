@@ -7,6 +7,8 @@
 #include "shell/session_tasks.h"
 #include "sync/task_manager.h"
 #include "ui/bookmark_panel.h"
+#include "ui/bookmark_sets_panel.h"
+#include "ui/main_window.h"
 #include "ui_test_support.h"
 #include "window_fixture.h"
 
@@ -38,6 +40,10 @@ TTaskInfoItem taskOf(TTaskType kind, bool errors, int* done) {
     return t;
 }
 
+// The window's own quiet check of the bookmark sets (5 s after start) would
+// add a task of its own to the counts these tests watch on a slow machine.
+void stopOwnTasks(test::WindowFixture& fx) { fx.window->pnDownloadZaklSets->TimerCheckForBmkColl->stop(); }
+
 TEST(MainWindowTasks, EachResultIsAppliedOnceInStatusPanelOne) {
     struct Case {
         const char* label;
@@ -54,6 +60,7 @@ TEST(MainWindowTasks, EachResultIsAppliedOnceInStatusPanelOne) {
         {"also when it fails", TTaskType::TT_CLEAR_TEMP, true, kBusy},
     };
     test::WindowFixture fx;
+    stopOwnTasks(fx);
     ASSERT_TRUE(fx.session->tasks);
     TTaskManager& tasks = *fx.session->tasks;
     for (const Case& c : cases) {
@@ -71,6 +78,7 @@ TEST(MainWindowTasks, EachResultIsAppliedOnceInStatusPanelOne) {
 
 TEST(MainWindowTasks, BackupCopiesAreWrittenByTasksAndAFailureIsTold) {
     test::WindowFixture fx({u"autosavebmks=1"_s});
+    stopOwnTasks(fx);
     const QString temp = fx.session->folders.temp();
     auto copies = [&] { return QDir(temp).entryList({u"zvsearch_*.xml"_s}, QDir::Files); };
     const int before = int(copies().size());
