@@ -192,6 +192,13 @@ TFormFields BuildEditSubmitFields(const QString& formPage, const QString& text) 
     return fields;
 }
 
+void TEditFormOptions::PauseBefore(int attempt) const {
+    if (attempt < 2) return;
+    const auto wait = pauseStep * (attempt - 1);
+    if (pause) pause(wait);
+    else std::this_thread::sleep_for(wait);
+}
+
 TEditResult WriteWikiPage(THttpClient& client, const QString& server, const QString& pageName, const QString& text,
                           const QString& account, const TEditFormOptions& options) {
     TEditResult result;
@@ -199,11 +206,7 @@ TEditResult WriteWikiPage(THttpClient& client, const QString& server, const QStr
     const int redirects = client.MaxRedirects();
     const int maxTries = std::max(1, options.maxTries);
     for (int attempt = 1; attempt <= maxTries; ++attempt) {
-        if (attempt > 1) {
-            const auto wait = options.pauseStep * (attempt - 1);
-            if (options.pause) options.pause(wait);
-            else std::this_thread::sleep_for(wait);
-        }
+        options.PauseBefore(attempt);
         result.tries = attempt;
         THttpResponse answer;
         try {

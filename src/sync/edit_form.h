@@ -52,6 +52,9 @@ struct TEditFormOptions {
     // Sees each edit form fetched, before its submit is built (on the
     // writer's thread).
     std::function<void(const QString& formPage)> inspectForm;
+
+    // The pause before try `attempt` (none before the first).
+    void PauseBefore(int attempt) const;
 };
 
 struct TEditResult {

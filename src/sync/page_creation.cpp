@@ -9,7 +9,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <thread>
 
 namespace velmar {
 
@@ -74,11 +73,7 @@ TPageCreation CreateWikiPageIfMissing(THttpClient& client, const QString& server
 
     const int maxTries = std::max(1, options.maxTries);
     for (int attempt = 1; attempt <= maxTries; ++attempt) {
-        if (attempt > 1) {
-            const auto wait = options.pauseStep * (attempt - 1);
-            if (options.pause) options.pause(wait);
-            else std::this_thread::sleep_for(wait);
-        }
+        options.PauseBefore(attempt);
         // Written only over a page the wiki says is missing, before every submit.
         try {
             const TWikAPIPages pages = LoadPages(client, server, {pageName}, QStringLiteral("timestamp|user"));

@@ -317,7 +317,9 @@ TEST_F(UploadCorpus, OnlyAWrittenAndCheckedPageChangesTheVersion) {
         } else {
             EXPECT_EQ(bytesOf(corpus.bookCacheFile(30)), before) << c.label << ": the cache file is untouched";
         }
-        if (c.unreadableBook) EXPECT_FALSE(r.versionProblem.isEmpty()) << c.label;
+        if (c.unreadableBook) {
+            EXPECT_FALSE(r.versionProblem.isEmpty()) << c.label;
+        }
     }
 }
 

@@ -130,14 +130,21 @@ TEST(EditForm, WhatCountsAsAWrittenPage) {
         EXPECT_EQ(client.posted.size(), c.posts) << c.label;
         EXPECT_EQ(pauses, c.pauses) << c.label;
         EXPECT_TRUE(client.script.empty()) << c.label << ": stopped early";
-        if (!c.ok) EXPECT_TRUE(r.problem.contains(c.inProblem)) << c.label << ": " << r.problem.toStdString();
-        if (c.ok) EXPECT_TRUE(r.problem.isEmpty()) << c.label;
-        for (int redirects : client.redirectsAtPost) EXPECT_EQ(redirects, 0) << c.label << ": the answer is read, not followed";
+        if (!c.ok) {
+            EXPECT_TRUE(r.problem.contains(c.inProblem)) << c.label << ": " << r.problem.toStdString();
+        }
+        if (c.ok) {
+            EXPECT_TRUE(r.problem.isEmpty()) << c.label;
+        }
+        for (int redirects : client.redirectsAtPost) {
+            EXPECT_EQ(redirects, 0) << c.label << ": the answer is read, not followed";
+        }
         EXPECT_EQ(client.MaxRedirects(), 10) << c.label << ": the client's setting is put back";
-        if (!client.requests.isEmpty())
+        if (!client.requests.isEmpty()) {
             EXPECT_EQ(client.requests.first(),
                       u"GET http://wiki/index.php?title=%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0_%D0%A1%D0%B2%D0%B5%D1%82%D0%B0%2C_1.1&action=edit"_s)
                 << c.label;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/qstring_printer.h"
 #include "sync/curl_http_client.h"
 #include "sync/task_manager.h"
+#include "support/event_loop.h"
 #include "sync/wiki_session.h"
 #include "test_wiki.h"
 
@@ -20,35 +21,15 @@
 
 using namespace velmar;
 using namespace Qt::StringLiterals;
+using test::waitFor;
 
 namespace {
-
-// The manager delivers through the event loop of its thread.
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "sync_network_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *static_cast<QCoreApplication*>(instance);
-}
-
-// Processes events until done() or the time is up.
-template <class F>
-bool waitFor(F done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 class TaskManagerNetworkTest : public test::WikiTest {
 protected:
     void SetUp() override {
         test::WikiTest::SetUp();
-        app();
+        test::coreApp();
     }
     std::unique_ptr<TWikiSession> session(const QString& address) const {
         return std::make_unique<TWikiSession>(address, std::make_unique<TCurlHttpClient>());
@@ -72,11 +53,11 @@ TEST_F(TaskManagerNetworkTest, TasksComeBackOnTheManagersThreadWithTheAnswer) {
     QList<int> started;
     bool onOtherThread = false;
     manager.OnStart = [&](const TTaskInfoItem& t) {
-        onOtherThread |= QThread::currentThread() != app().thread();
+        onOtherThread |= QThread::currentThread() != test::coreApp().thread();
         started << t.sid;
     };
     manager.OnTermination = [&](TTaskInfoItem& t) {
-        onOtherThread |= QThread::currentThread() != app().thread();
+        onOtherThread |= QThread::currentThread() != test::coreApp().thread();
         EXPECT_EQ(done.count(t.sid), 0u) << "once";
         done[t.sid] = t;
     };

@@ -10,6 +10,7 @@
 #include "fake_http_client.h"
 #include "sync/task_kinds.h"
 #include "sync/task_manager.h"
+#include "support/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +29,11 @@
 
 using namespace velmar;
 using namespace Qt::StringLiterals;
+using test::waitFor;
 
 namespace {
 
 const QString kServer = u"http://wiki.test"_s;
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "task_manager_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *static_cast<QCoreApplication*>(instance);
-}
-
-// Processes events until done() or the time is up.
-template <class F>
-bool waitFor(F done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 QString xmlEscaped(QString s) { return s.replace(u'&', u"&amp;"_s).replace(u'<', u"&lt;"_s).replace(u'"', u"&quot;"_s); }
 
@@ -141,7 +123,7 @@ private:
 class TaskManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        test::coreApp();
         ASSERT_TRUE(dir.isValid());
     }
     QString folder(const QString& name) {
@@ -284,18 +266,18 @@ TEST_F(TaskManagerTest, EveryKindEndsOnceOnTheManagersThread) {
     bool elsewhere = false;
     int peakCount = 0;
     manager.OnStart = [&](const TTaskInfoItem& t) {
-        elsewhere |= QThread::currentThread() != app().thread();
+        elsewhere |= QThread::currentThread() != test::coreApp().thread();
         ++started[t.sid];
         peakCount = std::max(peakCount, manager.ProcessCount1());
     };
     manager.OnTermination = [&](TTaskInfoItem& t) {
-        elsewhere |= QThread::currentThread() != app().thread();
+        elsewhere |= QThread::currentThread() != test::coreApp().thread();
         ++ended[t.sid];
         results[t.sid] = t;
     };
     for (Case& c : cases) {
         c.task.done = [&](TTaskInfoItem& t) {
-            elsewhere |= QThread::currentThread() != app().thread();
+            elsewhere |= QThread::currentThread() != test::coreApp().thread();
             ++done[t.sid];
         };
         ASSERT_TRUE(manager.AddTask(c.task)) << c.label;
