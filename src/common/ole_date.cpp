@@ -53,10 +53,38 @@ QString DateToStr(TDateTime value) {
 QString DateTimeToStr(TDateTime value, bool alwaysTime) {
     const QDateTime dt = DateTimeToQDateTime(value);
     if (!dt.isValid()) return {};
-    QString s = dt.date().toString(u"dd.MM.yyyy");
+    const QDate d = dt.date();
     const QTime t = dt.time();
-    if (alwaysTime || t.msecsSinceStartOfDay() != 0) s += u' ' + t.toString(u"H:mm:ss");
-    return s;
+    const bool withTime = alwaysTime || t.msecsSinceStartOfDay() != 0;
+    if (d.year() < 1 || d.year() > 9999) {
+        QString s = d.toString(u"dd.MM.yyyy");
+        if (withTime) s += u' ' + t.toString(u"H:mm:ss");
+        return s;
+    }
+    // "dd.MM.yyyy H:mm:ss" put together by hand: a bookmark file writes one
+    // per bookmark, and the formatter parses its pattern on every call.
+    char16_t buf[19];
+    qsizetype n = 0;
+    auto two = [&](int v) {
+        buf[n++] = char16_t(u'0' + v / 10);
+        buf[n++] = char16_t(u'0' + v % 10);
+    };
+    two(d.day());
+    buf[n++] = u'.';
+    two(d.month());
+    buf[n++] = u'.';
+    two(d.year() / 100);
+    two(d.year() % 100);
+    if (withTime) {
+        buf[n++] = u' ';
+        if (t.hour() >= 10) buf[n++] = char16_t(u'0' + t.hour() / 10);
+        buf[n++] = char16_t(u'0' + t.hour() % 10);
+        buf[n++] = u':';
+        two(t.minute());
+        buf[n++] = u':';
+        two(t.second());
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 QString DateTimeToStrExact(TDateTime value) {

@@ -158,6 +158,24 @@ TEST(OleDate, TextForms) {
     }
 }
 
+// The text form against Qt's own formatter, over the whole range and at
+// random times of day (hours below and above ten, odd minutes and seconds).
+TEST(OleDate, TextFormAsQtFormatsIt) {
+    std::mt19937 rng(20261213);
+    std::uniform_real_distribution<double> day(-693593.0, 2958465.0);
+    std::uniform_int_distribution<int> second(0, 86399);
+    for (int i = 0; i < 20000; ++i) {
+        const double whole = std::floor(day(rng));
+        const TDateTime v = whole + (i % 4 == 0 ? 0.0 : double(second(rng)) / 86400.0);
+        const QDateTime dt = DateTimeToQDateTime(v);
+        ASSERT_TRUE(dt.isValid()) << v;
+        const QString date = dt.date().toString(u"dd.MM.yyyy");
+        const QString time = dt.time().toString(u"H:mm:ss");
+        ASSERT_EQ(DateTimeToStr(v, true), date + u' ' + time) << v;
+        ASSERT_EQ(DateTimeToStr(v), dt.time().msecsSinceStartOfDay() == 0 ? date : date + u' ' + time) << v;
+    }
+}
+
 TEST(TryStrToDateTime, AcceptedForms) {
     struct Case {
         const char16_t* text;
