@@ -27,11 +27,7 @@ bool QueueBookmarkBackup(TSession& session, TTaskDone done, const QDateTime& now
     save.when = now;
     if (session.tasks && session.tasks->AddTreeSave(save, done)) return true;
     // No manager (or a closed one): the copy is written here and now.
-    TTaskInfoItem task;
-    task.treeSave = true;
-    task.bytes = save.bytes;
-    task.folder = save.folder;
-    task.when = save.when;
+    TTaskInfoItem task = TreeSaveTask(save);
     TTaskContext context(nullptr, QString(), {});
     TTaskManager::RunWork(task, context, TreeSaveWork);
     if (done) done(task);

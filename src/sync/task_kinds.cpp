@@ -57,6 +57,17 @@ void BookmarkListWork(TTaskInfoItem& task, TTaskContext& context) {
     task.cont = text;
 }
 
+TTaskInfoItem TreeSaveTask(const TThreadTask& save) {
+    TTaskInfoItem task;
+    task.actid = TTaskType::TT_NONE;
+    task.treeSave = true;
+    task.bytes = save.bytes;
+    task.fname = save.fname;
+    task.folder = save.folder;
+    task.when = save.when;
+    return task;
+}
+
 void TreeSaveWork(TTaskInfoItem& task, TTaskContext&) {
     if (task.fname.isEmpty()) {
         task.cont = WriteBackupBytes(task.bytes, task.folder, task.when);

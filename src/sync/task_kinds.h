@@ -21,5 +21,7 @@ void BookmarkListWork(TTaskInfoItem& task, TTaskContext& context);
 // A tree save: bytes written atomically to fname, or as a new backup copy in
 // folder (BackupCopyPath naming); cont becomes the path written.
 void TreeSaveWork(TTaskInfoItem& task, TTaskContext& context);
+// The task record of a tree save (its work is TreeSaveWork).
+TTaskInfoItem TreeSaveTask(const TThreadTask& save);
 
 }  // namespace velmar

@@ -109,13 +109,7 @@ bool TTaskManager::AddTask(TTaskInfoItem task) {
 }
 
 bool TTaskManager::AddTreeSave(const TThreadTask& save, TTaskDone done) {
-    TTaskInfoItem task;
-    task.actid = TTaskType::TT_NONE;
-    task.treeSave = true;
-    task.bytes = save.bytes;
-    task.fname = save.fname;
-    task.folder = save.folder;
-    task.when = save.when;
+    TTaskInfoItem task = TreeSaveTask(save);
     task.done = std::move(done);
     return AddTask(std::move(task));
 }

@@ -49,7 +49,9 @@ TEST(WikiUploadWindow, SaveShlokaWritesThePageAndTakesTheNewVersion) {
         // The menu is the editors': hidden without editor mode.
         ASSERT_TRUE(upload.pmAdmin);
         EXPECT_FALSE(upload.pmAdmin->menuAction()->isVisible());
-        if (c.ok) ASSERT_TRUE(test::spinUntil([&] { return !f.session->wiki->session_id().isEmpty(); }));
+        if (c.ok) {
+            ASSERT_TRUE(test::spinUntil([&] { return !f.session->wiki->session_id().isEmpty(); }));
+        }
 
         TZvSearchArticle* a = nullptr;
         for (const auto& x : f.session->corpus->allarticles)
