@@ -329,10 +329,15 @@ private:
     }
 
     // --command: the action of that caption ("&" ignored), run from the event
-    // loop so that a dialog it opens does not hold up the steps after it.
+    // loop so that a dialog it opens does not hold up the steps after it. The
+    // window's own shortcuts come first: panels have actions of the same
+    // caption for their selection (the search panel's "Добавить в подборку"
+    // adds the selected results, the window's the open article).
     void runCommand() {
         QAction* found = nullptr;
-        for (QAction* a : m_w.findChildren<QAction*>())
+        QList<QAction*> candidates = m_w.actions();
+        candidates += m_w.findChildren<QAction*>();
+        for (QAction* a : candidates)
             if (QString(a->text()).remove(u'&') == m_o.command) {
                 found = a;
                 break;
