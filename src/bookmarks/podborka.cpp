@@ -224,7 +224,10 @@ int LoadPodborkaXmlFile(TPodborka& podborka, const QString& fileName) {
 
 QString SelfCommentsPage(const QString& selfdataFolder, const TArticleLookup& articles) {
     QString page = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"><body>");
-    for (const TSelfComment& c : ReadSelfComments(selfdataFolder)) {
+    const auto comments = ReadSelfComments(selfdataFolder);
+    // An empty tab would look like a page that failed to load.
+    if (comments.empty()) page += QStringLiteral("Личных комментариев нет.");
+    for (const TSelfComment& c : comments) {
         const auto facts = articles.Facts(c.articleId);
         const QString title = facts ? BookmarkNameFromTitle(facts->wikiName)
                                     : QStringLiteral("статья %1 (нет в корпусе)").arg(c.articleId);

@@ -203,7 +203,9 @@ TEST_F(Podborka, MakerFlagTable) {
         EXPECT_TRUE(doc.endsWith(u"</body>"_s)) << c.label;
         for (const QString& s : c.has) EXPECT_TRUE(doc.contains(s)) << c.label << ": " << s.toStdString() << "\n" << doc.toStdString();
         for (const QString& s : c.hasNot) EXPECT_FALSE(doc.contains(s)) << c.label << ": " << s.toStdString() << "\n" << doc.toStdString();
-        if (!c.wiki) EXPECT_EQ(doc.count(title10), 1) << c.label << ": the title, always, once";
+        if (!c.wiki) {
+            EXPECT_EQ(doc.count(title10), 1) << c.label << ": the title, always, once";
+        }
     }
 }
 
@@ -373,7 +375,10 @@ TEST_F(Podborka, PersonalCommentsPageAndImport) {
         << page.toStdString();
     EXPECT_TRUE(page.contains(u"<a href=\"[artid:20]\">Письмо о пути</a><br>О письме<br><br>"_s));
     EXPECT_FALSE(page.contains(u"не номер"_s));
+    EXPECT_FALSE(page.contains(u"Личных комментариев нет."_s));
     EXPECT_TRUE(page.endsWith(u"</body>"_s));
+    EXPECT_TRUE(SelfCommentsPage(dir.path() + u"/nothing"_s, lookup).contains(u"Личных комментариев нет."_s))
+        << "a folder without comments says so";
 
     EXPECT_EQ(SelfCommentsToPodborka(list, selfdata), 2) << "comments of missing articles are left out";
     ASSERT_EQ(list.count(), 2);
