@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMAR_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets=(fuzz_text_file fuzz_ini_file fuzz_book_cache fuzz_wiki_api fuzz_bookmark_xml fuzz_word_index fuzz_term_index
   fuzz_catalogue fuzz_morphology fuzz_history fuzz_link_files fuzz_side_data fuzz_prepared_text fuzz_wiki_pages
-  fuzz_collection fuzz_bookmark_sets)
+  fuzz_collection fuzz_bookmark_sets fuzz_xbel)
 if [[ -n "${VELMAR_FUZZ_TARGETS:-}" ]]; then
   read -r -a targets <<<"$VELMAR_FUZZ_TARGETS"
 fi

@@ -111,12 +111,24 @@ QString lf(QString s) {
     return XmlSafeText(s);
 }
 
+// The title as it is: a CR written as a character reference, since a reader
+// of XML turns a written CR (or CR LF) into LF.
+void writeTitle(QXmlStreamWriter& w, const QString& title) {
+    w.writeStartElement(QStringLiteral("title"));
+    const QStringList parts = XmlSafeText(title).split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) w.writeEntityReference(QStringLiteral("#13"));
+        w.writeCharacters(parts[i]);
+    }
+    w.writeEndElement();
+}
+
 void xbelNode(QXmlStreamWriter& w, const TBookmarkNode& n, const TZvParameters& params, const TArticleLookup& articles) {
     TBookmarkItem& r = *n.record;
     const bool asFolder = r.IsFolder() || !n.children.empty();
     w.writeStartElement(asFolder ? QStringLiteral("folder") : QStringLiteral("bookmark"));
     if (!asFolder) w.writeAttribute(QStringLiteral("href"), WikiPageAddress(params, GetWikiArtName(r, articles)));
-    w.writeTextElement(QStringLiteral("title"), XmlSafeText(r.name));
+    writeTitle(w, r.name);
     w.writeStartElement(QStringLiteral("info"));
     w.writeStartElement(QStringLiteral("metadata"));
     w.writeAttribute(QStringLiteral("owner"), kOwner);

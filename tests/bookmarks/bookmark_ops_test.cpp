@@ -389,13 +389,14 @@ TEST(BookmarkExport, XbelExportImportGivesTheSameTree) {
     f.bookmark(a, u"под закладкой"_s, 2);  // a bookmark with a child
     f.folder(F, u"Пустая"_s);
     f.bookmark(nullptr, u"верх"_s, 3);
+    f.folder(nullptr, u"две\r\nстроки\rи\nещё"_s);  // a reader of XML would make every line end LF
     for (auto& n : f.records.bmks) GetWikiArtName(*n, f.articles);
 
     const QByteArray xbel = Tree2Xbel(f.tree, nullptr, server(), f.articles);
     Fixture g;
     g.tree.SetUseZaklRoot(true);
     const TXbelImport r = Xbel2Tree(g.tree, xbel, nullptr, g.articles);
-    EXPECT_EQ(r.folders, 2);
+    EXPECT_EQ(r.folders, 3);
     EXPECT_EQ(r.bookmarks, 3);
     // The same tree: compare the bookmark XML of both, which holds every stored field.
     EXPECT_EQ(Tree2XMLBytes(g.tree, nullptr, g.articles), Tree2XMLBytes(f.tree, nullptr, f.articles))
