@@ -5,6 +5,7 @@
 #include "search/search_lists.h"
 #include "search/text_primitives.h"
 #include "search/word_chars.h"
+#include "search/word_chars.h"
 
 #include <algorithm>
 
@@ -12,13 +13,12 @@ namespace velmar {
 
 namespace {
 
-bool IsWindowGap(QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; }
-
 // 1-based character access.
 QChar at1(const QString& text, qsizetype p) { return text[p - 1]; }
 
 // The window of a word matched at the 1-based position: it reaches over the
-// word before and the word after the match.
+// word before and the word after the match. Counted in tokens (runs between
+// gaps), it is the match's own token and one to either side (NearInTokens).
 TMatchIndex wordWindow(const QString& text, qsizetype position, qsizetype length) {
     const qsizetype len = text.size();
     qsizetype b = position;
@@ -95,6 +95,36 @@ TSrchWord::Match TSrchWord::GetNearestMatch(const QString& text, qsizetype from)
     const TFormMatcher::Hit h = nearestHit(text, from);
     if (h.position < 0) return {};
     return Match{h.position + 1, morphos.at(h.form)};
+}
+
+bool NearInTokens(const std::vector<std::vector<qint32>>& members) {
+    if (members.empty()) return false;
+    for (const auto& m : members)
+        if (m.empty()) return false;
+    // The walk of matchNear counted in tokens: a window covers the tokens
+    // from one before to one after each match it has taken in; each further
+    // member takes its first match at or after the window's first token,
+    // which must lie within the window.
+    qint32 previous = 0;
+    bool first = true;
+    for (const qint32 anchor : members[0]) {
+        if (!first && anchor == previous) continue;  // the same window again
+        first = false;
+        previous = anchor;
+        qint32 lo = anchor - 1, hi = anchor + 1;
+        bool fitted = true;
+        for (size_t i = 1; i < members.size() && fitted; ++i) {
+            const auto t = std::lower_bound(members[i].begin(), members[i].end(), lo);
+            if (t == members[i].end() || *t > hi) {
+                fitted = false;
+            } else {
+                lo = std::min(lo, *t - 1);
+                hi = std::max(hi, *t + 1);
+            }
+        }
+        if (fitted) return true;
+    }
+    return false;
 }
 
 // --- TSearchElement ---

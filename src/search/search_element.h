@@ -78,6 +78,13 @@ private:
     mutable std::vector<TFormMatcher::Hit> m_hits;  // scratch of allPlaces
 };
 
+// Whether the members of a nearness group are near, given for each member
+// the tokens (runs of characters between blanks, CRs and LFs, numbered from
+// 0) where it matches, ascending, repeats allowed: the same answer as the
+// group's MatchToText on the text those tokens come from, for members that
+// are words or alternatives of words.
+bool NearInTokens(const std::vector<std::vector<qint32>>& members);
+
 enum TSearchElemOperation : quint8 {
     SEO_NOOP = 0,        // a single word
     SEO_AND = 1,         // all members

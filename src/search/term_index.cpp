@@ -167,6 +167,41 @@ struct Reader {
     }
 };
 
+// Calls f with every article place of a posting list: gaps as base-128
+// varints, the one-byte gap (the common case) read without the loop.
+template <class F>
+void decodePostings(const quint8* p, const quint8* end, F&& f) {
+    quint32 value = 0;
+    while (p < end) {
+        quint32 gap = *p++;
+        if (gap & 0x80) {
+            gap &= 0x7F;
+            int shift = 7;
+            quint8 byte = 0x80;
+            while ((byte & 0x80) && p < end) {
+                byte = *p++;
+                gap |= quint32(byte & 0x7F) << shift;
+                shift += 7;
+            }
+        }
+        value += gap;
+        f(value);
+    }
+}
+
+
+// One base-128 varint of a list already checked when the file was read.
+inline quint32 readVarint(const quint8*& p) {
+    quint32 v = *p++;
+    if (!(v & 0x80)) return v;
+    v &= 0x7F;
+    for (int shift = 7;; shift += 7) {
+        const quint8 byte = *p++;
+        v |= quint32(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return v;
+    }
+}
+
 }  // namespace
 
 // Eight bytes at a time, multiply and fold: good enough to tell an edited
@@ -194,18 +229,35 @@ quint64 TTermIndex::hashBytes(const void* data, size_t n) {
 
 namespace {
 
-// The terms of one text: maximal runs of word characters.
+// The terms of one text with the token each lies in: maximal runs of word
+// characters, and the number of the run of non-gap characters (blanks, CRs,
+// LFs; counted from 0) that holds it.
 template <class F>
-void eachRun(QStringView text, F&& f) {
+void eachRunInToken(QStringView text, F&& f) {
     const auto& table = working_symbols();
     const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
+    qint64 token = -1;
+    bool inToken = false;
     qsizetype i = 0;
     while (i < n) {
-        while (i < n && !table[p[i]]) ++i;
+        const QChar c(p[i]);
+        if (IsWindowGap(c)) {
+            inToken = false;
+            ++i;
+            continue;
+        }
+        if (!inToken) {
+            inToken = true;
+            ++token;
+        }
+        if (!table[p[i]]) {
+            ++i;
+            continue;
+        }
         const qsizetype start = i;
-        while (i < n && table[p[i]]) ++i;
-        if (i > start) f(p + start, size_t(i - start));
+        while (i < n && table[p[i]]) ++i;  // word characters are never gaps
+        f(p + start, size_t(i - start), quint32(token));
     }
 }
 
@@ -327,9 +379,9 @@ void TTermIndex::Build(const TSource& source) {
     clear();
     const size_t n = source.ids.size();
     TermTable table;
-    std::vector<quint32> flat;        // the distinct terms of every article, article after article
-    std::vector<quint32> lastSeen;    // per term: 1 + the last article that held it
-    std::vector<quint32> df;          // per term: how many articles hold it
+    // Every run of every text: its term and its token, article after article.
+    std::vector<quint32> runTerm, runToken;
+    std::vector<size_t> firstRun(n + 1, 0);
     m_ids.reserve(n);
     m_texts.reserve(n);
     for (size_t place = 0; place < n; ++place) {
@@ -338,18 +390,11 @@ void TTermIndex::Build(const TSource& source) {
         m_lengths.push_back(quint32(text.size()));
         m_hashes.push_back(textHash(text));
         m_texts.push_back(text);
-        eachRun(text, [&](const char16_t* s, size_t len) {
-            const quint32 id = table.idOf(s, len);
-            if (id >= lastSeen.size()) {
-                lastSeen.resize(id + 1, 0);
-                df.resize(id + 1, 0);
-            }
-            if (lastSeen[id] == place + 1) return;
-            lastSeen[id] = quint32(place + 1);
-            ++df[id];
-            flat.push_back(id);
-            flat.push_back(quint32(place));
+        eachRunInToken(text, [&](const char16_t* s, size_t len, quint32 token) {
+            runTerm.push_back(table.idOf(s, len));
+            runToken.push_back(token);
         });
+        firstRun[place + 1] = runTerm.size();
     }
 
     // Terms in code-unit order.
@@ -360,31 +405,48 @@ void TTermIndex::Build(const TSource& source) {
     std::vector<quint32> rank(terms);
     for (quint32 r = 0; r < terms; ++r) rank[order[r]] = r;
 
-    // Postings grouped by term; the articles come in ascending order.
-    std::vector<quint32> first(terms + 1, 0);
-    for (quint32 r = 0; r < terms; ++r) first[r + 1] = first[r] + df[order[r]];
-    std::vector<quint32> fill(first.begin(), first.end() - 1);
-    std::vector<quint32> places(first.back());
-    for (size_t i = 0; i < flat.size(); i += 2) places[fill[rank[flat[i]]]++] = flat[i + 1];
-    flat = {};
+    // The runs grouped by term; within a term they come by article, then by token.
+    std::vector<size_t> first(terms + 1, 0);
+    for (quint32 id : runTerm) ++first[rank[id] + 1];
+    for (size_t r = 0; r < terms; ++r) first[r + 1] += first[r];
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    std::vector<quint32> runPlace(runTerm.size()), tokens(runTerm.size());
+    for (size_t place = 0; place < n; ++place)
+        for (size_t k = firstRun[place]; k < firstRun[place + 1]; ++k) {
+            const size_t slot = fill[rank[runTerm[k]]]++;
+            runPlace[slot] = quint32(place);
+            tokens[slot] = runToken[k];
+        }
+    runTerm = {};
+    runToken = {};
 
-    QByteArray post;
+    QByteArray post, pos;
     m_termStart.reserve(terms + 1);
     m_postStart.reserve(terms + 1);
+    m_posStart.reserve(terms + 1);
     for (quint32 r = 0; r < terms; ++r) {
         m_termStart.push_back(quint32(m_chars.size()));
         const std::u16string_view t = table.text(order[r]);
         m_chars.insert(m_chars.end(), t.begin(), t.end());
         m_postStart.push_back(quint32(post.size()));
+        m_posStart.push_back(quint32(pos.size()));
         quint32 previous = 0;
-        for (quint32 k = first[r]; k < first[r + 1]; ++k) {
-            putVarint(post, places[k] - previous);  // the first as it is, then the gaps
-            previous = places[k];
+        for (size_t k = first[r]; k < first[r + 1];) {
+            const quint32 place = runPlace[k];
+            putVarint(post, place - previous);  // the first as it is, then the gaps
+            previous = place;
+            size_t end = k;
+            while (end < first[r + 1] && runPlace[end] == place) ++end;
+            putVarint(pos, quint32(end - k));  // how many times, then the tokens as the first and gaps
+            for (size_t j = k; j < end; ++j) putVarint(pos, tokens[j] - (j > k ? tokens[j - 1] : 0));
+            k = end;
         }
     }
     m_termStart.push_back(quint32(m_chars.size()));
     m_postStart.push_back(quint32(post.size()));
+    m_posStart.push_back(quint32(pos.size()));
     m_post.assign(post.begin(), post.end());
+    m_pos.assign(pos.begin(), pos.end());
     m_stale.assign(n, 0);
     m_places = n;
     buildTrigrams();
@@ -448,6 +510,8 @@ QByteArray TTermIndex::serialize() const {
     w.u32(quint32(m_post.size()));
     for (size_t t = 0; t < termCount(); ++t) w.u32(m_postStart[t + 1] - m_postStart[t]);
     w.b.append(reinterpret_cast<const char*>(m_post.data()), qsizetype(m_post.size()));
+    w.u32(quint32(m_pos.size()));
+    w.b.append(reinterpret_cast<const char*>(m_pos.data()), qsizetype(m_pos.size()));
     w.u64(hashBytes(w.b.constData(), size_t(w.b.size())));
     return w.b;
 }
@@ -496,7 +560,7 @@ void TTermIndex::deserialize(const QByteArray& bytes, const QString& file) {
     const quint32 chars = r.count(2, "the term characters");
     if (chars != sum) r.fail(QStringLiteral("term lengths disagree with the characters"));
     m_chars.resize(chars);
-    std::memcpy(m_chars.data(), bytes.constData() + r.pos, size_t(chars) * 2);
+    if (chars > 0) std::memcpy(m_chars.data(), bytes.constData() + r.pos, size_t(chars) * 2);  // no terms: no buffer
     {
         const auto& table = working_symbols();
         for (quint32 t = 0; t < terms; ++t) {
@@ -548,7 +612,48 @@ void TTermIndex::deserialize(const QByteArray& bytes, const QString& file) {
         }
     }
     r.pos += postBytes;
-    if (r.pos != r.end) r.fail(QStringLiteral("bytes after the postings"));
+
+    // The positions: for every posting the number of runs, at least one,
+    // then their tokens, never decreasing; a text of n characters has
+    // fewer than n tokens and at most n runs.
+    const quint32 posBytes = r.u32("the positions size");
+    r.need(posBytes, "the positions");
+    m_pos.assign(bytes.constData() + r.pos, bytes.constData() + r.pos + posBytes);
+    m_posStart.resize(size_t(terms) + 1);
+    {
+        const quint8* p = m_pos.data();
+        const quint8* end = p + m_pos.size();
+        const auto varint = [&]() -> quint32 {
+            quint64 v = 0;
+            for (int shift = 0;; shift += 7) {
+                if (p == end || shift > 28) {
+                    r.pos += qint64(p - m_pos.data());
+                    r.fail(QStringLiteral("broken positions"));
+                }
+                const quint8 byte = *p++;
+                v |= quint64(byte & 0x7F) << shift;
+                if (!(byte & 0x80)) break;
+            }
+            if (v > 0xFFFFFFFFu) r.fail(QStringLiteral("broken positions"));
+            return quint32(v);
+        };
+        for (quint32 t = 0; t < terms; ++t) {
+            m_posStart[t] = quint32(p - m_pos.data());
+            decodePostings(m_post.data() + m_postStart[t], m_post.data() + m_postStart[t + 1], [&](quint32 place) {
+                const quint32 count = varint();
+                if (count == 0 || count > m_lengths[place]) r.fail(QStringLiteral("a broken position count"));
+                quint64 token = 0;
+                for (quint32 k = 0; k < count; ++k) {
+                    token += varint();
+                    if (token >= m_lengths[place]) r.fail(QStringLiteral("a position beyond its text"));
+                }
+            });
+        }
+        m_posStart[terms] = quint32(p - m_pos.data());
+        if (p != end) r.fail(QStringLiteral("positions left over"));
+    }
+    r.pos += posBytes;
+    if (r.pos != r.end) r.fail(QStringLiteral("bytes after the positions"));
     m_stale.assign(articles, 0);
     buildTrigrams();
 }
@@ -632,32 +737,6 @@ bool TTermIndex::Prepare(const TCorpus& corpus, TArticleSet& changed) {
 }
 
 // --- queries ---
-
-namespace {
-
-// Calls f with every article place of a posting list: gaps as base-128
-// varints, the one-byte gap (the common case) read without the loop.
-template <class F>
-void decodePostings(const quint8* p, const quint8* end, F&& f) {
-    quint32 value = 0;
-    while (p < end) {
-        quint32 gap = *p++;
-        if (gap & 0x80) {
-            gap &= 0x7F;
-            int shift = 7;
-            quint8 byte = 0x80;
-            while ((byte & 0x80) && p < end) {
-                byte = *p++;
-                gap |= quint32(byte & 0x7F) << shift;
-                shift += 7;
-            }
-        }
-        value += gap;
-        f(value);
-    }
-}
-
-}  // namespace
 
 std::vector<quint32> TTermIndex::postings(size_t t) const {
     std::vector<quint32> out;
@@ -787,8 +866,11 @@ TCandidates TTermIndex::forElement(const TSearchElement& e) const {
         if (e.srchelements.empty()) return TCandidates::none(n);
         TCandidates c = TCandidates::all(n);
         for (const auto& m : e.srchelements) c &= forElement(*m);
-        // Nearness needs every member on its own, and then the text.
-        if (e.operation == SEO_STRICT_AND) c.sure = TArticleSet(n, false);
+        // Nearness needs every member on its own, and then their places.
+        if (e.operation == SEO_STRICT_AND) {
+            c.sure = TArticleSet(n, false);
+            nearByTokens(e, c);
+        }
         return c;
     }
     case SEO_OR: {
@@ -798,6 +880,110 @@ TCandidates TTermIndex::forElement(const TSearchElement& e) const {
     }
     }
     return TCandidates::unknown(n);
+}
+
+bool TTermIndex::termsOfWord(const TSrchWord& w, std::vector<quint32>& out) const {
+    out.clear();
+    // As the word's matcher: the forms only, brackets only with HardMode.
+    const bool wordStart = w.HardMode && !w.v1.isEmpty(), wordEnd = w.HardMode && !w.v2.isEmpty();
+    for (const QString& f : w.morphos)
+        if (!f.isEmpty() && !allWordChars(f)) return false;
+    for (const QString& f : w.morphos)
+        if (!f.isEmpty()) eachTerm(f, wordStart, wordEnd, [&](size_t t) { out.push_back(quint32(t)); });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
+void TTermIndex::occurrencesIn(const std::vector<quint32>& terms, const std::vector<quint32>& rankOf, size_t ranks,
+                               std::vector<quint32>& begin, std::vector<TTermOccurrence>& out) const {
+    struct Raw {
+        quint32 rank, token, term;
+    };
+    std::vector<Raw> raw;
+    for (quint32 local = 0; local < terms.size(); ++local) {
+        const quint32 t = terms[local];
+        const quint8* q = m_pos.data() + m_posStart[t];
+        decodePostings(m_post.data() + m_postStart[t], m_post.data() + m_postStart[t + 1], [&](quint32 place) {
+            const quint32 count = readVarint(q);
+            const quint32 rank = place < rankOf.size() ? rankOf[place] : quint32(ranks);
+            if (rank >= ranks) {
+                for (quint32 k = 0; k < count; ++k) readVarint(q);
+                return;
+            }
+            quint32 token = 0;
+            for (quint32 k = 0; k < count; ++k) {
+                token += readVarint(q);
+                raw.push_back({rank, token, local});
+            }
+        });
+    }
+    // Grouped by article, keeping each term's order; articles holding
+    // several of the terms are then put in token order.
+    begin.assign(ranks + 1, 0);
+    for (const Raw& r : raw) ++begin[r.rank + 1];
+    for (size_t k = 0; k < ranks; ++k) begin[k + 1] += begin[k];
+    out.resize(raw.size());
+    std::vector<quint32> fill(begin.begin(), begin.end() - 1);
+    for (const Raw& r : raw) out[fill[r.rank]++] = TTermOccurrence{r.token, r.term};
+    const auto byToken = [](const TTermOccurrence& a, const TTermOccurrence& b) {
+        return a.token != b.token ? a.token < b.token : a.term < b.term;
+    };
+    for (size_t k = 0; k < ranks; ++k) {
+        const auto from = out.begin() + begin[k], to = out.begin() + begin[k + 1];
+        if (!std::is_sorted(from, to, byToken)) std::sort(from, to, byToken);
+    }
+}
+
+bool TTermIndex::termsOfMember(const TSearchElement& e, std::vector<quint32>& out) const {
+    out.clear();
+    if (e.operation == SEO_NOOP) return !e.srchword || termsOfWord(*e.srchword, out);
+    if (e.operation != SEO_OR) return false;
+    std::vector<quint32> part;
+    for (const auto& m : e.srchelements) {
+        if (!termsOfMember(*m, part)) return false;
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
+void TTermIndex::nearByTokens(const TSearchElement& e, TCandidates& c) const {
+    const size_t members = e.srchelements.size();
+    std::vector<std::vector<quint32>> terms(members);
+    for (size_t i = 0; i < members; ++i)
+        if (!termsOfMember(*e.srchelements[i], terms[i])) return;
+
+    // As for every answer of the index, articles whose text changed since
+    // it was indexed are the caller's to check against their text; those
+    // added since are left as candidates.
+    const size_t indexed = m_ids.size();
+    std::vector<quint32> places;
+    TArticleSet unknown(c.maybe.size(), false);
+    c.maybe.forEach([&](size_t i) {
+        if (i < indexed) places.push_back(quint32(i));
+        else unknown.add(i);
+    });
+    const size_t ranks = places.size();
+    std::vector<quint32> rankOf(indexed, quint32(ranks));
+    for (size_t k = 0; k < ranks; ++k) rankOf[places[k]] = quint32(k);
+
+    std::vector<std::vector<quint32>> begin(members);
+    std::vector<std::vector<TTermOccurrence>> found(members);
+    for (size_t i = 0; i < members; ++i) occurrencesIn(terms[i], rankOf, ranks, begin[i], found[i]);
+    TArticleSet near(c.maybe.size(), false);
+    std::vector<std::vector<qint32>> tokens(members);
+    for (size_t k = 0; k < ranks; ++k) {
+        for (size_t i = 0; i < members; ++i) {
+            tokens[i].clear();
+            for (quint32 j = begin[i][k]; j < begin[i][k + 1]; ++j) tokens[i].push_back(qint32(found[i][j].token));
+        }
+        if (NearInTokens(tokens)) near.add(places[k]);
+    }
+    c.sure = near;
+    c.maybe = near;
+    c.maybe |= unknown;
 }
 
 }  // namespace velmar

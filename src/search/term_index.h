@@ -46,6 +46,14 @@ private:
     std::vector<quint64> m_bits;
 };
 
+// One place of a term in an article: the token that holds it (the runs of
+// characters between blanks, CRs and LFs, numbered from 0) and which of the
+// terms asked about it is.
+struct TTermOccurrence {
+    quint32 token = 0;
+    quint32 term = 0;
+};
+
 // What the term index can tell about one criterion: every article in `sure`
 // matches it and no article outside `maybe` does; the articles in between
 // must be checked against their text.
@@ -70,13 +78,18 @@ struct TCandidates {
 // followed by unions and intersections of posting lists; anything the terms
 // cannot decide exactly comes back as candidates to check against the text.
 //
+// For every article of a term's list the file also holds the tokens (runs
+// between blanks, CRs and LFs) in which the term occurs, so that nearness,
+// which is counted in tokens, is decided without reading the text (see
+// nearByTokens).
+//
 // The file (data/idx/terms.dat) records for every article its id, the length
 // and a hash of the text it was made from; an article whose text differs is
 // never answered from the index but checked against its text, and an index
 // made for a different article list, or a damaged file, is rebuilt.
 class TTermIndex {
 public:
-    static constexpr quint32 kVersion = 1;
+    static constexpr quint32 kVersion = 2;
     static QString fileName(const QString& folder);
 
     // The folder of terms.dat; empty: the index is kept in memory only.
@@ -141,6 +154,16 @@ public:
     // The articles (places) of term t, ascending.
     std::vector<quint32> postings(size_t t) const;
 
+    // The terms holding a match of w (of one of its forms, with its
+    // brackets), ascending; false when a form holds a character outside
+    // words, so that a match could reach across terms.
+    bool termsOfWord(const TSrchWord& w, std::vector<quint32>& out) const;
+    // Where the given terms occur in the articles that have a rank
+    // (rankOf[place] < ranks): those of rank k are out[begin[k], begin[k + 1]),
+    // in token order, each naming its term by its index in terms.
+    void occurrencesIn(const std::vector<quint32>& terms, const std::vector<quint32>& rankOf, size_t ranks,
+                       std::vector<quint32>& begin, std::vector<TTermOccurrence>& out) const;
+
     // The bytes of terms.dat; deserialize checks every field and throws
     // EReadError naming the file and offset at the first fault.
     QByteArray serialize() const;
@@ -152,6 +175,14 @@ public:
     static quint64 hashBytes(const void* data, size_t n);
 
 private:
+    // The terms where a member of a nearness group matches: a word's, or
+    // the union of those of alternatives of words; false for other members
+    // and words the terms cannot place.
+    bool termsOfMember(const TSearchElement& e, std::vector<quint32>& out) const;
+    // Narrows the candidates of a nearness group to the articles where its
+    // members lie near one another, by their tokens; leaves them as they are
+    // when some member's terms are not known.
+    void nearByTokens(const TSearchElement& e, TCandidates& c) const;
     // Calls f(term) for every term holding s as asked; s is made of word characters only.
     template <class F>
     void eachTerm(QStringView s, bool wordStart, bool wordEnd, F&& f) const;
@@ -169,6 +200,10 @@ private:
     std::vector<quint32> m_termStart;  // term t is m_chars[m_termStart[t], m_termStart[t+1])
     std::vector<quint32> m_postStart;  // postings of term t are m_post[m_postStart[t], m_postStart[t+1])
     std::vector<quint8> m_post;
+    // Per article of a term's list, in the same order: how many times the
+    // term occurs there, then the tokens (the first, then gaps), varints.
+    std::vector<quint32> m_posStart;  // the positions of term t start at m_pos[m_posStart[t]]
+    std::vector<quint8> m_pos;
     std::vector<qint32> m_ids;        // per article place: its id,
     std::vector<quint32> m_lengths;   // the length of its text
     std::vector<quint64> m_hashes;    // and the hash of its text

@@ -20,4 +20,8 @@ const TWorkingSymbols& working_symbols();
 
 inline bool IsWorkingSymbol(QChar c) { return working_symbols()[c.unicode()]; }
 
+// What separates the tokens of a nearness window: blanks, CRs and LFs. A
+// token is a maximal run of other characters, so a word never spans two.
+inline bool IsWindowGap(QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+
 }  // namespace velmar

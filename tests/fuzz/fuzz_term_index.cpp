@@ -1,6 +1,9 @@
 // terms.dat, the term index beside the word index: any bytes load, are
 // refused as made from other articles, or throw an error naming the file; an
 // index that loaded saves to bytes that load and save to the same bytes.
+// Inputs of even length are given a valid checksum first, so that the checks
+// behind it (counts, sizes, order, postings, positions) are reached; odd
+// ones are taken as they are.
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "fuzz_support.h"
@@ -42,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         QFile f(dir + QStringLiteral("/terms.dat"));
         if (!f.open(QIODevice::WriteOnly)) return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
+        QByteArray bytes = fuzz::bytesOf(data, size);
+        if (bytes.size() >= 16 && bytes.size() % 2 == 0) {
+            const quint64 h = TTermIndex::hashBytes(bytes.constData(), size_t(bytes.size() - 8));
+            for (int k = 0; k < 8; ++k) bytes[bytes.size() - 8 + k] = char((h >> (8 * k)) & 0xFF);
+        }
+        f.write(bytes);
     }
     const TTermIndex::TSource src = source();
     TTermIndex index;

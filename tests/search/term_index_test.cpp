@@ -298,7 +298,10 @@ TEST_F(Differential, ChangedAddedAndRemovedArticlesAreCheckedAgainstTheirText) {
     }
     const QByteArray added = u8s("Огонь в доме, ХВОЩУ свет.").toUtf8();
     k.c.addArticle(1000, 1, added.constData());
-    for (const char* q : {"огонь", "[огонь]", "ёлк", "свет_огонь", "хвощ", "текст сердца"}) {
+    // Nearness is checked where the index says the words are: in a changed
+    // text the index knows nothing and the text itself is read.
+    for (const char* q : {"огонь", "[огонь]", "ёлк", "свет_огонь", "огонь_сердца", "сердца_[огонь]|ёлка", "хвощ",
+                          "текст сердца"}) {
         SCOPED_TRACE(q);
         compare(k, {u8s(q)}, found);
     }
@@ -525,6 +528,80 @@ TEST(TermIndexFile, TermsAreTheMaximalRunsOfWordCharacters) {
     }
 }
 
+// Where each term occurs, against the texts: for every occurrence of the
+// term as a whole run, in each article asked for, the number of the token
+// (run between blanks, CRs and LFs) that holds it, in text order; a file
+// loaded gives the same.
+TEST(TermIndexFile, PositionsAreTheTokensOfTheRuns) {
+    IndexedCorpus x;
+    auto& list = x.k.c.corpus.allarticles;
+    // Gaps of every kind, several in a row, at the ends, and runs that share a token.
+    list[0]->parcontU = u" \r\nГОРА,ГОРА  РЕКА\r\n\r\nГОРА-РЕКА ГОРА \n"_s;
+    x.terms.Build(x.k.c.corpus);
+    QTemporaryDir dir;
+    x.terms.Save(dir.path());
+    TTermIndex loaded;
+    ASSERT_TRUE(loaded.Load(dir.path(), x.k.c.corpus));
+    // Every other article asked for, the rest left out.
+    std::vector<quint32> rankOf(list.size(), quint32(list.size()));
+    std::vector<quint32> asked;
+    for (quint32 i = 0; i < list.size(); i += 2) {
+        rankOf[i] = quint32(asked.size());
+        asked.push_back(i);
+    }
+    const auto isWord = [](QChar c) { return QString::fromUtf16(working_syms).contains(c); };
+    const auto isGap = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+    const auto tokenAt = [&](const QString& text, qsizetype p) {
+        qint32 token = -1;
+        for (qsizetype i = 0; i <= p; ++i)
+            if (!isGap(text[i]) && (i == 0 || isGap(text[i - 1]))) ++token;
+        return quint32(token);
+    };
+    size_t checked = 0;
+    std::vector<quint32> terms;
+    for (size_t t = 0; t < x.terms.termCount(); ++t) {
+        const QString term = x.terms.term(t).toString();
+        if (t % 3 != 0 && term != u"ГОРА"_s && term != u"РЕКА"_s) continue;
+        terms.push_back(quint32(t));
+    }
+    for (const quint32 t : terms) {
+        const QString term = x.terms.term(t).toString();
+        for (const TTermIndex* index : {&x.terms, &loaded}) {
+            std::vector<quint32> begin;
+            std::vector<TTermOccurrence> got;
+            index->occurrencesIn({t}, rankOf, asked.size(), begin, got);
+            ASSERT_EQ(begin.size(), asked.size() + 1);
+            for (size_t k = 0; k < asked.size(); ++k) {
+                const QString& text = list[asked[k]]->parcontU;
+                std::vector<quint32> expected;
+                for (qsizetype p = text.indexOf(term); p >= 0; p = text.indexOf(term, p + 1))
+                    if ((p == 0 || !isWord(text[p - 1])) && (p + term.size() == text.size() || !isWord(text[p + term.size()])))
+                        expected.push_back(tokenAt(text, p));
+                std::vector<quint32> tokens;
+                for (quint32 j = begin[k]; j < begin[k + 1]; ++j) {
+                    ASSERT_EQ(got[j].term, 0u);
+                    tokens.push_back(got[j].token);
+                }
+                ASSERT_EQ(tokens, expected) << term.toStdString() << " in article " << asked[k];
+                checked += tokens.size();
+            }
+        }
+    }
+    EXPECT_GT(checked, 200u);
+    // The hand-made text: ГОРА in tokens 0 (twice), 2 and 3, РЕКА in 1 and 2.
+    std::vector<quint32> begin;
+    std::vector<TTermOccurrence> got;
+    std::vector<quint32> both;
+    for (const quint32 t : terms)
+        if (x.terms.term(t) == u"ГОРА"_s || x.terms.term(t) == u"РЕКА"_s) both.push_back(t);
+    ASSERT_EQ(both.size(), 2u);
+    x.terms.occurrencesIn(both, rankOf, asked.size(), begin, got);
+    QString shape;
+    for (quint32 j = begin[0]; j < begin[1]; ++j)
+        shape += QString::number(got[j].token) + (x.terms.term(both[got[j].term]) == u"ГОРА"_s ? u"Г "_s : u"Р "_s);
+    EXPECT_EQ(shape, u"0Г 0Г 1Р 2Г 2Р 3Г "_s);
+}
+
 TEST(TermIndexFile, OtherArticleListsAreStale) {
     IndexedCorpus x;
     QTemporaryDir dir;
@@ -578,6 +655,9 @@ TEST(TermIndexFile, DamagedAndHostileBytesAreReadErrors) {
     qsizetype totalChars = 0;
     for (size_t t = 0; t < x.terms.termCount(); ++t) totalChars += x.terms.term(t).size();
     const qsizetype postingsSize = firstTermLength + 4 * qsizetype(x.terms.termCount()) + 4 + 2 * totalChars;
+    quint32 postBytes = 0;
+    for (int k = 0; k < 4; ++k) postBytes |= quint32(quint8(good[postingsSize + k])) << (8 * k);
+    const qsizetype positionsSize = postingsSize + 4 + 4 * qsizetype(x.terms.termCount()) + qsizetype(postBytes);
     struct Case {
         qsizetype offset;
         quint32 value;
@@ -593,6 +673,11 @@ TEST(TermIndexFile, DamagedAndHostileBytesAreReadErrors) {
         {firstTermLength + 4, 0x1234, "term lengths that disagree with the characters"},
         {postingsSize, 0x7FFFFFF0, "a postings size beyond the file"},
         {postingsSize + 4, 0, "an empty posting list"},
+        {positionsSize, 0x7FFFFFF0, "a positions size beyond the file"},
+        {positionsSize, 0, "no positions"},
+        {positionsSize, 1, "positions cut short"},
+        {positionsSize + 4, 0, "a term occurring no times in an article of its list"},
+        {positionsSize + 4, 0x7F7F7F7F, "positions beyond the text"},
     };
     ASSERT_EQ(resealed(0, 0x58495456).size(), good.size());
     {
