@@ -507,6 +507,12 @@ int benchSearch(const QString& home, const Options& o) {
                 .arg(index.terms.termCount())
                 .arg(index.terms.articleCount()));
     }
+    {
+        // Before every search the index checks that no article's text changed since it was indexed.
+        TArticleSet changed;
+        const double check = medianSeconds(o.runs, nullptr, [&] { index.terms.Prepare(*c, changed); });
+        out(QStringLiteral("term index: the check of every article's text before a search %1 ms").arg(check * 1000, 0, 'f', 2));
+    }
     qint64 cacheBytes = 0;
     for (const QFileInfo& f : QDir(c->folders.data()).entryInfoList({QStringLiteral("book_*.zvbook")}, QDir::Files))
         cacheBytes += f.size();
