@@ -13,6 +13,7 @@
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
 #include "ui/velmar_application.h"
+#include "ui/web_html_view.h"
 
 #include <QApplication>
 #include <QAction>
@@ -437,6 +438,9 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         start.mark = [&](const char* step) {
             printErr(QStringLiteral("start: %1 done at %2 ms").arg(QLatin1String(step)).arg(sinceStart(), 0, 'f', 0));
         };
+    // The web engine starts its processes while the corpus loads: the first
+    // page then finds them ready.
+    if (QFileInfo(session.folders.data()).isDir()) StartWebEngine();
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
     } catch (const EIncompleteInstallation& e) {
