@@ -11,10 +11,21 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmar {
 
 class TEditorialDatabase;
+
+// One book's cache file as read, before the corpus takes its articles.
+struct TBookFileRead {
+    bool exists = false;                 // a missing file loads nothing
+    TRecordList<TZvSearchArticle> list;  // the records read whole
+    QString problem;                     // names the file and the offset of the damage; empty when read whole
+};
+// Reads a cache file; touches nothing else, so books can be read on several
+// threads at once.
+TBookFileRead ReadBookFile(const QString& file);
 
 // The corpus of one program folder: the catalogue of groups and books, every
 // loaded article, the index articles and the link types. They are members of
@@ -67,6 +78,8 @@ public:
     // --- articles ---
     // Loads every listed book and the index articles. Loading goes on past a
     // book that cannot be read; the returned messages name each problem.
+    // The cache files are read on two threads; the articles are taken in
+    // the catalogue's order, as one by one.
     QStringList LoadAllBooks();
     // Loads one book's cache file; a missing file loads nothing. Returns the
     // problem met, or an empty string.
@@ -119,6 +132,10 @@ public:
 
 private:
     QString loadIndexArticlesFromFile();
+    // The books' cache files, read on this thread and one more; in ids' order.
+    std::vector<TBookFileRead> ReadBookFiles(const QList<qint32>& ids) const;
+    // Appends a book's articles as read, in their order; returns the problem.
+    QString takeBook(qint32 idb, TBookFileRead&& read);
 
     QSet<qint32> m_unreadableBooks;
 };
