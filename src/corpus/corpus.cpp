@@ -65,12 +65,14 @@ QStringList TCorpus::LoadAllBooks() {
     return problems;
 }
 
-TBookFileRead ReadBookFile(const QString& file) {
+TBookFileRead ReadBookFile(const QString& file, QByteArray& buffer) {
     TBookFileRead r;
     if (!QFileInfo::exists(file)) return r;
     r.exists = true;
     try {
-        TStream f(readFileBytes(file));
+        readFileInto(file, buffer);
+        // The records copy what they keep; the buffer serves the next book.
+        TStream f(QByteArray::fromRawData(buffer.constData(), buffer.size()));
         try {
             ReadByteList(f, r.list);
         } catch (const EReadError&) {
@@ -89,7 +91,8 @@ std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids) cons
     // one of them into its own place, so the order is the list's.
     std::atomic<qsizetype> next = 0;
     auto work = [&] {
-        for (qsizetype i; (i = next++) < ids.size();) read[size_t(i)] = ReadBookFile(bookCacheFile(ids[i]));
+        QByteArray buffer;
+        for (qsizetype i; (i = next++) < ids.size();) read[size_t(i)] = ReadBookFile(bookCacheFile(ids[i]), buffer);
     };
     std::future<void> helper;
     if (ids.size() > 1) {
@@ -131,7 +134,10 @@ void shareRepeatedStrings(TZvSearchArticle& a, const TZvSearchArticle* prev, con
 
 }  // namespace
 
-QString TCorpus::LoadBook(qint32 idb) { return takeBook(idb, ReadBookFile(bookCacheFile(idb))); }
+QString TCorpus::LoadBook(qint32 idb) {
+    QByteArray buffer;
+    return takeBook(idb, ReadBookFile(bookCacheFile(idb), buffer));
+}
 
 QString TCorpus::takeBook(qint32 idb, TBookFileRead&& read) {
     const QString file = bookCacheFile(idb);

@@ -23,9 +23,10 @@ struct TBookFileRead {
     TRecordList<TZvSearchArticle> list;  // the records read whole
     QString problem;                     // names the file and the offset of the damage; empty when read whole
 };
-// Reads a cache file; touches nothing else, so books can be read on several
-// threads at once.
-TBookFileRead ReadBookFile(const QString& file);
+// Reads a cache file through buffer (kept for the next file: its memory is
+// then ready); touches nothing else, so books can be read on several threads
+// at once, each with its own buffer.
+TBookFileRead ReadBookFile(const QString& file, QByteArray& buffer);
 
 // The corpus of one program folder: the catalogue of groups and books, every
 // loaded article, the index articles and the link types. They are members of
