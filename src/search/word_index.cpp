@@ -283,6 +283,10 @@ bool TWordsIndex::loaded() const {
     return !m_loading.valid() || m_loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+void TWordsIndex::BeginLoading() const {
+    if (m_gate) m_gate->Open();
+}
+
 void TWordsIndex::WaitLoaded() const {
     if (!m_loading.valid()) return;
     if (m_gate) m_gate->Open();

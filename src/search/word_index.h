@@ -92,6 +92,9 @@ public:
     void StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load,
                       std::shared_ptr<TStartGate> gate = {});
     void WaitLoaded() const;
+    // Opens the gate StartLoading was given, if any: the index will be
+    // wanted soon. Never waits.
+    void BeginLoading() const;
     // No loading is pending, or it has finished (WaitLoaded then returns at
     // once); never waits.
     bool loaded() const;

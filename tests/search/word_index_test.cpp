@@ -644,7 +644,8 @@ TEST(IndexFiles, ALoadHeldAtAGateRunsOnlyOnceOpened) {
                 gate);
             EXPECT_FALSE(idx.loaded()) << "nothing is read before the gate opens";
             if (opened) {
-                gate->Open();
+                idx.BeginLoading();
+                EXPECT_TRUE(gate->isOpen()) << "without waiting";
                 idx.WaitLoaded();
                 EXPECT_EQ(idx.wordCount(), 4);
             }
