@@ -31,7 +31,7 @@ QString TCorpus::bookCacheFile(qint32 idb) const {
     return folders.data() + QStringLiteral("book_%1.zvbook").arg(idb);
 }
 
-QStringList TCorpus::LoadAllBooks() {
+QStringList TCorpus::LoadAllBooks(const std::function<void()>& meanwhile) {
     allarticles.clear();
     all_index_articles.clear();
     MaxArticleID = 0;
@@ -40,7 +40,7 @@ QStringList TCorpus::LoadAllBooks() {
     QStringList problems;
     const bool db = HasDBMode && database;
     const QList<qint32> ids = db ? database->BookIdsToLoad() : combo2idbook;
-    std::vector<TBookFileRead> read = ReadBookFiles(ids);
+    std::vector<TBookFileRead> read = ReadBookFiles(ids, meanwhile);
     size_t total = 0;
     for (const TBookFileRead& r : read) total += r.list.size();
     allarticles.reserve(total);
@@ -85,7 +85,8 @@ TBookFileRead ReadBookFile(const QString& file, QByteArray& buffer) {
     return r;
 }
 
-std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids) const {
+std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids,
+                                                  const std::function<void()>& meanwhile) const {
     std::vector<TBookFileRead> read(size_t(ids.size()));
     // Both threads take the next book not yet taken; each book is read by
     // one of them into its own place, so the order is the list's.
@@ -95,7 +96,7 @@ std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids) cons
         for (qsizetype i; (i = next++) < ids.size();) read[size_t(i)] = ReadBookFile(bookCacheFile(ids[i]), buffer);
     };
     std::future<void> helper;
-    if (ids.size() > 1) {
+    if (ids.size() > 1 || meanwhile) {
         try {
             helper = std::async(std::launch::async, work);
         } catch (const std::system_error&) {
@@ -103,6 +104,7 @@ std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids) cons
         }
     }
     try {
+        if (meanwhile) meanwhile();
         work();
     } catch (...) {
         next = ids.size();  // the helper stops after its current book

@@ -80,8 +80,9 @@ public:
     // Loads every listed book and the index articles. Loading goes on past a
     // book that cannot be read; the returned messages name each problem.
     // The cache files are read on two threads; the articles are taken in
-    // the catalogue's order, as one by one.
-    QStringList LoadAllBooks();
+    // the catalogue's order, as one by one. meanwhile, when given, runs on
+    // this thread while the other reads, before this one joins in.
+    QStringList LoadAllBooks(const std::function<void()>& meanwhile = {});
     // Loads one book's cache file; a missing file loads nothing. Returns the
     // problem met, or an empty string.
     QString LoadBook(qint32 idb);
@@ -134,7 +135,7 @@ public:
 private:
     QString loadIndexArticlesFromFile();
     // The books' cache files, read on this thread and one more; in ids' order.
-    std::vector<TBookFileRead> ReadBookFiles(const QList<qint32>& ids) const;
+    std::vector<TBookFileRead> ReadBookFiles(const QList<qint32>& ids, const std::function<void()>& meanwhile) const;
     // Appends a book's articles as read, in their order; returns the problem.
     QString takeBook(qint32 idb, TBookFileRead&& read);
 

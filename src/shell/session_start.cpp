@@ -106,7 +106,7 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         } catch (const EVelmarError& e) {
             problems << e.message();
         }
-        problems << session.corpus->LoadAllBooks();
+        problems << session.corpus->LoadAllBooks(options.whileBooksLoad);
         mark("books");
     }
 

@@ -44,6 +44,9 @@ struct TStartOptions {
     // something needs an index), so that they do not compete with the
     // first article for the processor.
     std::shared_ptr<TStartGate> indexGate;
+    // Runs on the starting thread while the books' cache files are read on
+    // another (the program starts its web engine there).
+    std::function<void()> whileBooksLoad;
     // Called after each step with its name ("settings", "books", "indexes",
     // "contents", "bookmarks", "morphology"): where the start-up spends its time.
     std::function<void(const char*)> mark;

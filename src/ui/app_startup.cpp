@@ -445,9 +445,9 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         start.mark = [&](const char* step) {
             printErr(QStringLiteral("start: %1 done at %2 ms").arg(QLatin1String(step)).arg(sinceStart(), 0, 'f', 0));
         };
-    // The web engine starts its processes while the corpus loads: the first
-    // page then finds them ready.
-    if (QFileInfo(session.folders.data()).isDir()) StartWebEngine();
+    // The web engine starts (and its processes with it) while the books are
+    // read: the first page then finds it ready.
+    start.whileBooksLoad = [] { StartWebEngine(); };
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
     } catch (const EIncompleteInstallation& e) {

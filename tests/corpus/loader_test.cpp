@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -218,6 +220,23 @@ TEST(LoaderThreads, ManyBooksLoadAsOneByOne) {
         if (const QString p = single.corpus.LoadBook(book); !p.isEmpty()) singleProblems << p;
     EXPECT_EQ(ids(single.corpus.allarticles), expected);
     EXPECT_EQ(singleProblems, problems);
+
+    // Work done meanwhile runs once, on the loading thread, and changes nothing.
+    for (const QList<qint32>& catalogue : {order, QList<qint32>{12}, QList<qint32>{}}) {
+        SCOPED_TRACE(catalogue.size());
+        CorpusWithMessages again(home);
+        again.corpus.LoadData2ComboBook();
+        again.corpus.combo2idbook = catalogue;
+        int calls = 0;
+        std::thread::id where;
+        again.corpus.LoadAllBooks([&] {
+            ++calls;
+            where = std::this_thread::get_id();
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(where, std::this_thread::get_id());
+        EXPECT_EQ(ids(again.corpus.allarticles), catalogue.size() == 1 ? QList<qint32>{1200} : catalogue.isEmpty() ? QList<qint32>{} : expected);
+    }
 }
 
 TEST_F(LoaderTest, Version1FileIsRewrittenAsVersion4WithExactlyItsRecords) {
