@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <cstdio>
@@ -111,6 +112,24 @@ QByteArray readFileBytes(const QString& path) {
     if (f.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
     return data;
+}
+
+void readFileInto(const QString& path, QByteArray& buffer) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
+    // The size is only a first guess: the file may grow or shrink meanwhile.
+    qint64 size = std::max<qint64>(f.size(), 0);
+    buffer.resize(size + 1);
+    qint64 got = 0;
+    for (;;) {
+        if (got == buffer.size()) buffer.resize(got + std::max<qint64>(got / 2, 4096));
+        const qint64 n = f.read(buffer.data() + got, buffer.size() - got);
+        if (n < 0) throw EFileError(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
+        if (n == 0) break;
+        got += n;
+    }
+    buffer.resize(got);
 }
 
 void writeFileAtomically(const QString& path, QByteArrayView bytes, bool ownerOnly) {

@@ -22,6 +22,9 @@ QByteArray encodeText(QStringView text);
 
 // Reads a whole file; throws EFileError when it cannot be opened or read.
 QByteArray readFileBytes(const QString& path);
+// The same into buffer, resized to the file's size; its memory is used again
+// where it is large enough (one buffer for many files). Throws EFileError.
+void readFileInto(const QString& path, QByteArray& buffer);
 
 // Writes bytes to a temporary file in the same folder (its name ends in
 // ".tmp"), flushes it to the disk and renames it over path, so a crash leaves

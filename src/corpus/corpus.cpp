@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <atomic>
+#include <future>
+#include <system_error>
+
 namespace velmar {
 
 TCorpus::TCorpus(const QString& programFolder) { folders.program = normalizeFolder(programFolder); }
@@ -27,7 +31,7 @@ QString TCorpus::bookCacheFile(qint32 idb) const {
     return folders.data() + QStringLiteral("book_%1.zvbook").arg(idb);
 }
 
-QStringList TCorpus::LoadAllBooks() {
+QStringList TCorpus::LoadAllBooks(const std::function<void()>& meanwhile) {
     allarticles.clear();
     all_index_articles.clear();
     MaxArticleID = 0;
@@ -35,8 +39,13 @@ QStringList TCorpus::LoadAllBooks() {
 
     QStringList problems;
     const bool db = HasDBMode && database;
-    for (qint32 id : db ? database->BookIdsToLoad() : combo2idbook) {
-        const QString problem = LoadBook(id);
+    const QList<qint32> ids = db ? database->BookIdsToLoad() : combo2idbook;
+    std::vector<TBookFileRead> read = ReadBookFiles(ids, meanwhile);
+    size_t total = 0;
+    for (const TBookFileRead& r : read) total += r.list.size();
+    allarticles.reserve(total);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString problem = takeBook(ids[i], std::move(read[size_t(i)]));
         if (!problem.isEmpty()) problems << problem;
     }
 
@@ -54,6 +63,56 @@ QStringList TCorpus::LoadAllBooks() {
         if (!problem.isEmpty()) problems << problem;
     }
     return problems;
+}
+
+TBookFileRead ReadBookFile(const QString& file, QByteArray& buffer) {
+    TBookFileRead r;
+    if (!QFileInfo::exists(file)) return r;
+    r.exists = true;
+    try {
+        readFileInto(file, buffer);
+        // The records copy what they keep; the buffer serves the next book.
+        TStream f(QByteArray::fromRawData(buffer.constData(), buffer.size()));
+        try {
+            ReadByteList(f, r.list);
+        } catch (const EReadError&) {
+            if (!r.list.empty()) r.list.pop_back();  // the record being read is incomplete
+            throw;
+        }
+    } catch (const EVelmarError& e) {
+        r.problem = QStringLiteral("%1: %2").arg(file, e.message());
+    }
+    return r;
+}
+
+std::vector<TBookFileRead> TCorpus::ReadBookFiles(const QList<qint32>& ids,
+                                                  const std::function<void()>& meanwhile) const {
+    std::vector<TBookFileRead> read(size_t(ids.size()));
+    // Both threads take the next book not yet taken; each book is read by
+    // one of them into its own place, so the order is the list's.
+    std::atomic<qsizetype> next = 0;
+    auto work = [&] {
+        QByteArray buffer;
+        for (qsizetype i; (i = next++) < ids.size();) read[size_t(i)] = ReadBookFile(bookCacheFile(ids[i]), buffer);
+    };
+    std::future<void> helper;
+    if (ids.size() > 1 || meanwhile) {
+        try {
+            helper = std::async(std::launch::async, work);
+        } catch (const std::system_error&) {
+            // No second thread: this one reads them all.
+        }
+    }
+    try {
+        if (meanwhile) meanwhile();
+        work();
+    } catch (...) {
+        next = ids.size();  // the helper stops after its current book
+        if (helper.valid()) helper.wait();
+        throw;
+    }
+    if (helper.valid()) helper.get();  // rethrows what the helper met (out of memory)
+    return read;
 }
 
 namespace {
@@ -78,24 +137,18 @@ void shareRepeatedStrings(TZvSearchArticle& a, const TZvSearchArticle* prev, con
 }  // namespace
 
 QString TCorpus::LoadBook(qint32 idb) {
+    QByteArray buffer;
+    return takeBook(idb, ReadBookFile(bookCacheFile(idb), buffer));
+}
+
+QString TCorpus::takeBook(qint32 idb, TBookFileRead&& read) {
     const QString file = bookCacheFile(idb);
     m_unreadableBooks.remove(idb);
-    if (!QFileInfo::exists(file)) return {};
+    if (!read.exists) return {};
 
-    TRecordList<TZvSearchArticle> list;
-    QString problem;
-    try {
-        TStream f(readFileBytes(file));
-        try {
-            ReadByteList(f, list);
-        } catch (const EReadError&) {
-            if (!list.empty()) list.pop_back();  // the record being read is incomplete
-            throw;
-        }
-    } catch (const EVelmarError& e) {
-        problem = QStringLiteral("%1: %2").arg(file, e.message());
-        m_unreadableBooks.insert(idb);
-    }
+    TRecordList<TZvSearchArticle> list = std::move(read.list);
+    QString problem = std::move(read.problem);
+    if (!problem.isEmpty()) m_unreadableBooks.insert(idb);
 
     const TZvSearchArticle* prev = nullptr;
     for (const auto& a : list) {

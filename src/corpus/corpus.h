@@ -11,10 +11,22 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmar {
 
 class TEditorialDatabase;
+
+// One book's cache file as read, before the corpus takes its articles.
+struct TBookFileRead {
+    bool exists = false;                 // a missing file loads nothing
+    TRecordList<TZvSearchArticle> list;  // the records read whole
+    QString problem;                     // names the file and the offset of the damage; empty when read whole
+};
+// Reads a cache file through buffer (kept for the next file: its memory is
+// then ready); touches nothing else, so books can be read on several threads
+// at once, each with its own buffer.
+TBookFileRead ReadBookFile(const QString& file, QByteArray& buffer);
 
 // The corpus of one program folder: the catalogue of groups and books, every
 // loaded article, the index articles and the link types. They are members of
@@ -67,7 +79,10 @@ public:
     // --- articles ---
     // Loads every listed book and the index articles. Loading goes on past a
     // book that cannot be read; the returned messages name each problem.
-    QStringList LoadAllBooks();
+    // The cache files are read on two threads; the articles are taken in
+    // the catalogue's order, as one by one. meanwhile, when given, runs on
+    // this thread while the other reads, before this one joins in.
+    QStringList LoadAllBooks(const std::function<void()>& meanwhile = {});
     // Loads one book's cache file; a missing file loads nothing. Returns the
     // problem met, or an empty string.
     QString LoadBook(qint32 idb);
@@ -119,6 +134,10 @@ public:
 
 private:
     QString loadIndexArticlesFromFile();
+    // The books' cache files, read on this thread and one more; in ids' order.
+    std::vector<TBookFileRead> ReadBookFiles(const QList<qint32>& ids, const std::function<void()>& meanwhile) const;
+    // Appends a book's articles as read, in their order; returns the problem.
+    QString takeBook(qint32 idb, TBookFileRead&& read);
 
     QSet<qint32> m_unreadableBooks;
 };

@@ -1,6 +1,7 @@
 #include "search/term_index.h"
 
 #include "common/errors.h"
+#include "common/start_gate.h"
 #include "common/text_file.h"
 #include "common/thread_priority.h"
 #include "corpus/corpus.h"
@@ -316,10 +317,14 @@ quint64 TTermIndex::textHash(QStringView s) { return hashBytes(s.data(), size_t(
 QString TTermIndex::fileName(const QString& folder) { return QDir(folder).filePath(QStringLiteral("terms.dat")); }
 
 TTermIndex::~TTermIndex() {
+    // Nobody will ask for what a held thread would make.
+    if (m_gate) m_gate->CallOff();
     if (m_pending.valid()) m_pending.wait();
 }
 
 void TTermIndex::clear() {
+    // Opened, not called off: the gate may be the word index's too.
+    if (m_gate) m_gate->Open();
     if (m_pending.valid()) m_pending.wait();  // and its result is dropped
     const QString keep = folder;
     *this = TTermIndex{};
@@ -337,11 +342,12 @@ TTermIndex::TSource TTermIndex::sourceOf(const TCorpus& corpus) {
     return s;
 }
 
-void TTermIndex::StartPreparing(const TCorpus& corpus) {
+void TTermIndex::StartPreparing(const TCorpus& corpus, std::shared_ptr<TStartGate> gate) {
     clear();
     if (folder.isEmpty()) return;
     try {
-        m_pending = std::async(std::launch::async, [source = sourceOf(corpus), dir = folder] {
+        m_pending = std::async(std::launch::async, [source = sourceOf(corpus), dir = folder, gate] {
+            if (gate && !gate->Wait()) return std::unique_ptr<TTermIndex>();
             LowerThisThreadPriority();
             auto t = std::make_unique<TTermIndex>();
             t->folder = dir;
@@ -360,6 +366,7 @@ void TTermIndex::StartPreparing(const TCorpus& corpus) {
             }
             return t;
         });
+        m_gate = std::move(gate);
     } catch (const std::system_error&) {
         // No thread: the first search makes the index ready itself.
     }
@@ -367,6 +374,7 @@ void TTermIndex::StartPreparing(const TCorpus& corpus) {
 
 void TTermIndex::takePrepared() {
     if (!m_pending.valid()) return;
+    if (m_gate) m_gate->Open();
     std::unique_ptr<TTermIndex> t = m_pending.get();
     if (t) *this = std::move(*t);
 }

@@ -11,6 +11,8 @@
 
 namespace velmar {
 
+class TStartGate;
+
 class TCorpus;
 class TSearchElement;
 class TSrchWord;
@@ -116,8 +118,9 @@ public:
     void Build(const TSource& source);
     // Loads or builds the index from folder in another thread, from the
     // articles as they are now; Prepare waits for it and then checks the
-    // articles as they are then.
-    void StartPreparing(const TCorpus& corpus);
+    // articles as they are then. With a gate the thread begins once the gate
+    // is opened; Prepare and clear open it, the destructor calls it off.
+    void StartPreparing(const TCorpus& corpus, std::shared_ptr<TStartGate> gate = {});
     // Writes terms.dat in folder atomically; throws EFileError.
     void Save(const QString& folder) const;
     // Reads terms.dat: false when it is missing or was made from another list
@@ -193,6 +196,7 @@ private:
     void takePrepared();
 
     std::future<std::unique_ptr<TTermIndex>> m_pending;
+    std::shared_ptr<TStartGate> m_gate;  // the one m_pending's thread waits at, if any
 
     bool m_ready = false;
     size_t m_places = 0;  // the articles of the corpus the last Prepare saw

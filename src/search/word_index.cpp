@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
+#include "common/start_gate.h"
 #include "common/thread_priority.h"
 
 #include <QDir>
@@ -138,6 +139,11 @@ void TWordRoot::ReadByte(TStream& f, const WordVisitor& onWord, QString& prefix,
 
 TWordsIndex::TWordsIndex() = default;
 
+TWordsIndex::~TWordsIndex() {
+    // Nobody will ask for what a held thread would read.
+    if (m_gate) m_gate->CallOff();
+}
+
 void TWordsIndex::Clear() {
     WaitLoaded();
     MainRoot = TWordRoot{};
@@ -239,8 +245,10 @@ void TWordsIndex::SaveWorkDataToDir(const QString& path) const {
     writeFileAtomically(QDir(path).filePath(QStringLiteral("work.dat")), f.data());
 }
 
-void TWordsIndex::StartLoading(const QString& path) {
-    StartLoading(path, [path] {
+void TWordsIndex::StartLoading(const QString& path, std::shared_ptr<TStartGate> gate) {
+    StartLoading(
+        path,
+        [path] {
         auto loading = std::make_unique<TWordsIndex>();
         try {
             loading->LoadIndexFromDir(path);
@@ -249,10 +257,12 @@ void TWordsIndex::StartLoading(const QString& path) {
             // later, and the program goes on without one meanwhile.
         }
         return loading;
-    });
+        },
+        std::move(gate));
 }
 
-void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load) {
+void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load,
+                               std::shared_ptr<TStartGate> gate) {
     Clear();
     work_path = path;
     terms.folder = path;
@@ -261,18 +271,25 @@ void TWordsIndex::StartLoading(const QString& path, std::function<std::unique_pt
     } catch (const EVelmarError&) {
         // The thread reads it again and reports it as a damaged index.
     }
-    m_loading = std::async(std::launch::async, [load = std::move(load)] {
+    m_loading = std::async(std::launch::async, [load = std::move(load), gate] {
+        if (gate && !gate->Wait()) return std::make_unique<TWordsIndex>();
         LowerThisThreadPriority();
         return load();
     });
+    m_gate = std::move(gate);
 }
 
 bool TWordsIndex::loaded() const {
     return !m_loading.valid() || m_loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+void TWordsIndex::BeginLoading() const {
+    if (m_gate) m_gate->Open();
+}
+
 void TWordsIndex::WaitLoaded() const {
     if (!m_loading.valid()) return;
+    if (m_gate) m_gate->Open();
     std::unique_ptr<TWordsIndex> done = m_loading.get();
     const_cast<TWordsIndex*>(this)->takeLoaded(*done);
 }

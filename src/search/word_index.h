@@ -14,6 +14,8 @@
 
 namespace velmar {
 
+class TStartGate;
+
 // What the index shows itself through: the index tab's six group check boxes,
 // its page view and its one-shot refresh timer. The desktop program binds
 // them; without a binding the index keeps its own group switches.
@@ -68,6 +70,7 @@ public:
     static constexpr qint16 kVersion = 2;
 
     TWordsIndex();
+    ~TWordsIndex() override;
     qint16 GetVersion() const override { return kVersion; }
 
     // Empties the tree and the page state; the view binding stays. Waits
@@ -81,11 +84,17 @@ public:
     // index, or an empty one when a file is damaged (LoadIndexFromDir's
     // error). Everything that reads or changes the words calls WaitLoaded
     // first: the search, the index tab, reindexing.
-    void StartLoading(const QString& path);
+    // With a gate the thread begins once the gate is opened: WaitLoaded
+    // (and so everything above) opens it, the destructor calls it off.
+    void StartLoading(const QString& path, std::shared_ptr<TStartGate> gate = {});
     // The same with the thread's work given (tests hold it back): load
     // returns the index read.
-    void StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load);
+    void StartLoading(const QString& path, std::function<std::unique_ptr<TWordsIndex>()> load,
+                      std::shared_ptr<TStartGate> gate = {});
     void WaitLoaded() const;
+    // Opens the gate StartLoading was given, if any: the index will be
+    // wanted soon. Never waits.
+    void BeginLoading() const;
     // No loading is pending, or it has finished (WaitLoaded then returns at
     // once); never waits.
     bool loaded() const;
@@ -139,6 +148,7 @@ private:
     // readers the index has been loaded all along; what it takes over is
     // the index's own content.
     mutable std::future<std::unique_ptr<TWordsIndex>> m_loading;
+    std::shared_ptr<TStartGate> m_gate;  // the one m_loading's thread waits at, if any
 
     QByteArray wordListBytes() const;
     QByteArray mainFileBytes() const;

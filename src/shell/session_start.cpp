@@ -106,17 +106,17 @@ QStringList StartSession(TSession& session, const TStartOptions& options) {
         } catch (const EVelmarError& e) {
             problems << e.message();
         }
-        problems << session.corpus->LoadAllBooks();
+        problems << session.corpus->LoadAllBooks(options.whileBooksLoad);
         mark("books");
     }
 
     if (options.loadWordIndex) {
-        // Both indexes are read beside the start-up, so that the first
-        // article shows sooner; a search, the index tab or a reindex waits
-        // for them if they have not finished. A damaged word index leaves
-        // an empty one (rebuilt later).
-        session.WordIndex.StartLoading(f.idx());
-        if (options.loadCorpus) session.WordIndex.terms.StartPreparing(*session.corpus);
+        // Both indexes are read in the background, so that the first
+        // article shows sooner (with a gate, once the caller opens it); a
+        // search, the index tab or a reindex waits for them if they have not
+        // finished. A damaged word index leaves an empty one (rebuilt later).
+        session.WordIndex.StartLoading(f.idx(), options.indexGate);
+        if (options.loadCorpus) session.WordIndex.terms.StartPreparing(*session.corpus, options.indexGate);
         mark("indexes");
     }
 

@@ -7,9 +7,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace velmar {
 
+class TStartGate;
 struct TSession;
 
 // The program folder has no data/ folder: the program cannot run. The
@@ -38,6 +40,13 @@ struct TStartOptions {
     bool loadCorpus = true;               // catalogue and books
     bool loadWordIndex = true;
     bool loadMorphology = true;
+    // When given, the indexes' threads begin once it is opened (or once
+    // something needs an index), so that they do not compete with the
+    // first article for the processor.
+    std::shared_ptr<TStartGate> indexGate;
+    // Runs on the starting thread while the books' cache files are read on
+    // another (the program starts its web engine there).
+    std::function<void()> whileBooksLoad;
     // Called after each step with its name ("settings", "books", "indexes",
     // "contents", "bookmarks", "morphology"): where the start-up spends its time.
     std::function<void(const char*)> mark;

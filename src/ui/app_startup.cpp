@@ -1,5 +1,6 @@
 #include "ui/app_startup.h"
 
+#include "common/start_gate.h"
 #include "corpus/home_folders.h"
 #include "shell/crash_handler.h"
 #include "shell/error_report.h"
@@ -13,6 +14,7 @@
 #include "ui/search_frame.h"
 #include "ui/shloka_frame.h"
 #include "ui/velmar_application.h"
+#include "ui/web_html_view.h"
 
 #include <QApplication>
 #include <QAction>
@@ -40,6 +42,8 @@
 namespace velmar::ui {
 
 namespace {
+
+constexpr int kIndexGateFallbackMs = 3000;
 
 void printErr(const QString& text) {
     const QByteArray b = text.toUtf8();
@@ -426,6 +430,10 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
     QDir().mkpath(session.folders.selfdata());
     InstallCrashHandler(session.folders.selfdata());
     TStartOptions start;
+    // The indexes are read once the first article is on screen: until then
+    // their threads would only take the processor from it. Whatever needs
+    // them sooner opens the gate itself and waits.
+    start.indexGate = std::make_shared<TStartGate>();
     QList<TErrorReport> startErrors;
     if (QScreen* screen = QGuiApplication::primaryScreen()) start.screen = screen->availableSize();
     // --timing: the steps of the start, as times since the process started.
@@ -437,6 +445,9 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
         start.mark = [&](const char* step) {
             printErr(QStringLiteral("start: %1 done at %2 ms").arg(QLatin1String(step)).arg(sinceStart(), 0, 'f', 0));
         };
+    // The web engine starts (and its processes with it) while the books are
+    // read: the first page then finds it ready.
+    start.whileBooksLoad = [] { StartWebEngine(); };
     try {
         for (const QString& problem : StartSession(session, start)) printErr(QStringLiteral("warning: ") + problem);
     } catch (const EIncompleteInstallation& e) {
@@ -484,12 +495,16 @@ int RunProgram(QApplication& app, const TProgramOptions& o, double startMs) {
             vapp->OnError = [&informer](const TErrorReport& r) { informer.ApplicationEventsException(r); };
         }
         if (o.timing) printErr(QStringLiteral("start: window made at %1 ms").arg(sinceStart(), 0, 'f', 0));
+        const std::shared_ptr<TStartGate> indexGate = start.indexGate;
+        QObject::connect(&w, &TZvMainForm::framePageLoaded, &w, [indexGate] { indexGate->Open(); });
         TAutomation automation(w, o, startMs, clock);
         if (w.wantsMaximized())
             w.showMaximized();
         else
             w.show();
         if (o.timing) printErr(QStringLiteral("start: window shown at %1 ms").arg(sinceStart(), 0, 'f', 0));
+        // Without an article page (nothing to open), the indexes wait no longer than this.
+        QTimer::singleShot(kIndexGateFallbackMs, &w, [indexGate] { indexGate->Open(); });
         // What the last run's crash left is shown once, then put aside.
         QTimer::singleShot(0, &w, [&informer, selfdata = session.folders.selfdata()] {
             const QStringList crashes = PendingCrashFiles(selfdata);

@@ -57,8 +57,10 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
     root->addLayout(findRow);
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    wbIndex = new TWebHtmlView(session.folders.temp(), split);
-    wbIndex->setObjectName(QStringLiteral("wbIndex"));
+    // The page's view is made when the tab is first shown (see ensureView).
+    m_viewPlace = new QWidget(split);
+    auto* place = new QVBoxLayout(m_viewPlace);
+    place->setContentsMargins(0, 0, 0, 0);
     auto* lower = new QWidget(split);
     auto* ll = new QVBoxLayout(lower);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -86,9 +88,33 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
     connect(m_refreshTimer, &QTimer::timeout, this, [this] { m_model->RefreshPage(); });
     m_model->onRefreshTimer = [this](int ms) { m_refreshTimer->start(ms); };
     m_model->onPage = [this](const QString& html) {
+        if (!wbIndex) return;  // made from the model once the view is there
         wbIndex->LoadText(PageForView(html));
         Q_EMIT pageShown();
     };
+    connect(btAddToPodborka, &QToolButton::clicked, this, &TIndexTab::AddArticlesToPodborka);
+    connect(lbArticles, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenArticleRow(lbArticles->row(item)); });
+    connect(edFind, &QLineEdit::textChanged, this, [this](const QString& t) { m_model->SetFindText(t); });
+
+    edFind->blockSignals(true);
+    edFind->setText(session.WordIndex.cur_search);
+    edFind->blockSignals(false);
+}
+
+TIndexTab::~TIndexTab() = default;
+
+void TIndexTab::showEvent(QShowEvent* e) {
+    ensureView();
+    QWidget::showEvent(e);
+}
+
+void TIndexTab::ensureView() {
+    if (wbIndex) return;
+    wbIndex = new TWebHtmlView(m_session.folders.temp(), m_viewPlace);
+    wbIndex->setObjectName(QStringLiteral("wbIndex"));
+    m_viewPlace->layout()->addWidget(wbIndex);
+    wbIndex->show();  // made after its parent was shown
     wbIndex->onBeforeNavigate = [this](const QString& url) {
         qsizetype at = -1;
         for (const QString& m : kMarkers) at = std::max(at, url.lastIndexOf(m));
@@ -101,21 +127,14 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
         });
         return true;
     };
-    connect(btAddToPodborka, &QToolButton::clicked, this, &TIndexTab::AddArticlesToPodborka);
-    connect(lbArticles, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { OpenArticleRow(lbArticles->row(item)); });
-    connect(edFind, &QLineEdit::textChanged, this, [this](const QString& t) { m_model->SetFindText(t); });
-
-    edFind->blockSignals(true);
-    edFind->setText(session.WordIndex.cur_search);
-    edFind->blockSignals(false);
-    if (session.WordIndex.loaded()) {
+    if (m_session.WordIndex.loaded()) {
         m_model->RefreshPage();
         return;
     }
-    // The index is still being read beside the start-up: the page says so
-    // and is made once it is there. A click or a typed word before then
-    // waits for it (the model does).
+    // The index is still being read beside the start-up (or about to be:
+    // the tab wants it now): the page says so and is made once it is there.
+    // A click or a typed word before then waits for it (the model does).
+    m_session.WordIndex.BeginLoading();
     wbIndex->LoadText(QStringLiteral("<html><body><p>Загружается индекс ...</p></body></html>"));
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this, poll] {
@@ -125,8 +144,6 @@ TIndexTab::TIndexTab(TSession& session, TZvMainForm* parentform, QWidget* parent
     });
     poll->start(50);
 }
-
-TIndexTab::~TIndexTab() = default;
 
 QString TIndexTab::PageForView(const QString& page) {
     QString out = page;

@@ -45,7 +45,9 @@ public:
 
     std::array<QCheckBox*, 7> cbGroups{};  // 1..6
     QLineEdit* edFind;
-    TWebHtmlView* wbIndex;
+    // The page; made when the tab is first shown, so that a start that
+    // never shows the tab never starts a page (and its renderer) for it.
+    TWebHtmlView* wbIndex = nullptr;
     QLabel* lbWord;
     QListWidget* lbArticles;
     QToolButton* btAddToPodborka;  // "Добавить статьи в подборку"
@@ -55,14 +57,19 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void showArticles();
+    // Makes wbIndex and shows the page in it (or that the index is still
+    // loading, and the page once it is there).
+    void ensureView();
 
     velmar::TSession& m_session;
     TZvMainForm* m_parentform;
     std::unique_ptr<velmar::TIndexTabModel> m_model;
     QTimer* m_refreshTimer;
+    QWidget* m_viewPlace;  // where wbIndex goes
 };
 
 }  // namespace velmar::ui

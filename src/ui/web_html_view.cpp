@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 namespace velmar::ui {
 
@@ -54,6 +55,8 @@ QUrl folderUrl(const QString& folder) {
 }
 
 }  // namespace
+
+void StartWebEngine() { QWebEngineProfile::defaultProfile(); }
 
 TWebHtmlView::TWebHtmlView(const QString& tempFolder, QWidget* parent)
     : QWebEngineView(parent), m_tempFolder(tempFolder) {

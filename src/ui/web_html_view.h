@@ -14,6 +14,11 @@ struct THomeFolders;
 
 namespace velmar::ui {
 
+// Makes the web engine's default profile, which every view uses. Making it
+// starts the engine and its helper processes, which then come up beside
+// whatever the program does next instead of holding up the first view.
+void StartWebEngine();
+
 // The HTML view on QtWebEngine. Pages go in as Windows-1251 bytes with the
 // temp folder as their base, so the program's relative links such as
 // "[artidx:12]" come back as ".../temp/[artidx:12]". Link clicks reach

@@ -375,3 +375,38 @@ TEST(FilesTogether, TwoReadersFinishingTheSameSetAtOnceBothSucceed) {
 }
 
 }  // namespace
+
+namespace {
+
+// One buffer read through file after file holds each file exactly, whether
+// the file before was larger, smaller or empty.
+TEST(ReadFileInto, OneBufferForManyFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QByteArray bytes;
+        const char* label;
+    };
+    const Case cases[] = {
+        {QByteArray(100000, 'a'), "a large file"},
+        {QByteArray("short"), "a shorter one after it"},
+        {QByteArray(), "an empty one"},
+        {QByteArray(250000, 'b') + "end", "a larger one than any before"},
+        {QByteArray("\0\1\2", 3), "bytes that are not text"},
+    };
+    QByteArray buffer;
+    int n = 0;
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.label);
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(n++));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cs.bytes);
+        f.close();
+        readFileInto(path, buffer);
+        EXPECT_EQ(buffer, cs.bytes);
+    }
+    EXPECT_THROW(readFileInto(dir.filePath(QStringLiteral("missing")), buffer), EFileError);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -160,6 +162,81 @@ TEST_F(LoaderTest, DamagedCacheFileIsReportedAndKept) {
     EXPECT_FALSE(c.corpus.bookUnreadable(1));
     EXPECT_NO_THROW(c.corpus.SaveBook(1));
     EXPECT_EQ(bookBytes(1), good);
+}
+
+// The cache files are read on two threads: whichever thread reads a book,
+// the articles come in catalogue order and each problem names its own book,
+// as when the books are loaded one by one.
+TEST(LoaderThreads, ManyBooksLoadAsOneByOne) {
+    TempHome home;
+    // Catalogue order 12, 3, 7, 1, ..., unlike the ids' order.
+    const QList<qint32> order = {12, 3, 7, 1, 9, 4, 11, 2, 10, 5, 8, 6};
+    QStringList lines;
+    for (int i = 0; i < order.size(); ++i)
+        lines << QStringLiteral("%1;Книга %1;К%1;И;%2;%3").arg(order[i]).arg(i + 1).arg(1 + order[i] % 6);
+    home.writeCatalogue(lines);
+    home.writeLines(QStringLiteral("data/artlist.txt"), {kArtlistHeader});
+
+    QList<qint32> expected;  // the ids that must load, in order
+    std::vector<std::unique_ptr<TZvSearchArticle>> keep;
+    for (qint32 book : order) {
+        if (book == 9) continue;  // no cache file
+        QList<const TZvSearchArticle*> records;
+        const int count = book == 4 ? 0 : 1 + book % 4;
+        for (int k = 0; k < count; ++k) {
+            // Book 2 also holds an article of book 5, which stays where it is stored.
+            keep.push_back(article(book * 100 + k, book == 2 && k == 1 ? 5 : book, 9));
+            records.push_back(keep.back().get());
+        }
+        QByteArray bytes = rawBookFile(records, book == 10 ? 1 : 4);
+        if (book == 7) {
+            // Cut inside the last record: the ones before it load.
+            bytes.chop(3);
+            records.pop_back();
+        }
+        for (const TZvSearchArticle* a : records) expected << a->id();
+        home.writeBytes(QStringLiteral("data/book_%1.zvbook").arg(book), bytes);
+    }
+
+    CorpusWithMessages c(home);
+    c.corpus.LoadData2ComboBook();
+    ASSERT_EQ(c.corpus.combo2idbook, order);
+    const QStringList problems = c.corpus.LoadAllBooks();
+    EXPECT_EQ(ids(c.corpus.allarticles), expected);
+    ASSERT_EQ(problems.size(), 1) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith(c.corpus.bookCacheFile(7))) << problems[0].toStdString();
+    for (qint32 book : order) EXPECT_EQ(c.corpus.bookUnreadable(book), book == 7) << "book " << book;
+    EXPECT_EQ(c.corpus.MaxArticleID, *std::max_element(expected.begin(), expected.end()));
+    for (const auto& a : c.corpus.allarticles)
+        EXPECT_EQ(a->id_group, c.corpus.book(a->id_book)->id_group) << "article " << a->id();
+    EXPECT_EQ(home.readBytes(QStringLiteral("data/book_10.zvbook")).mid(4, 2), RawWriter().i16(4).bytes)
+        << "the version-1 file was upgraded";
+
+    // One by one, in a corpus of its own: the same list.
+    CorpusWithMessages single(home);
+    single.corpus.LoadData2ComboBook();
+    QStringList singleProblems;
+    for (qint32 book : order)
+        if (const QString p = single.corpus.LoadBook(book); !p.isEmpty()) singleProblems << p;
+    EXPECT_EQ(ids(single.corpus.allarticles), expected);
+    EXPECT_EQ(singleProblems, problems);
+
+    // Work done meanwhile runs once, on the loading thread, and changes nothing.
+    for (const QList<qint32>& catalogue : {order, QList<qint32>{12}, QList<qint32>{}}) {
+        SCOPED_TRACE(catalogue.size());
+        CorpusWithMessages again(home);
+        again.corpus.LoadData2ComboBook();
+        again.corpus.combo2idbook = catalogue;
+        int calls = 0;
+        std::thread::id where;
+        again.corpus.LoadAllBooks([&] {
+            ++calls;
+            where = std::this_thread::get_id();
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(where, std::this_thread::get_id());
+        EXPECT_EQ(ids(again.corpus.allarticles), catalogue.size() == 1 ? QList<qint32>{1200} : catalogue.isEmpty() ? QList<qint32>{} : expected);
+    }
 }
 
 TEST_F(LoaderTest, Version1FileIsRewrittenAsVersion4WithExactlyItsRecords) {

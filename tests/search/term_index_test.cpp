@@ -4,6 +4,7 @@
 // articles whose text changed after indexing.
 
 #include "common/errors.h"
+#include "common/start_gate.h"
 #include "corpus/stream.h"
 #include "search/engine_fixture.h"
 #include "search/morph_compiler.h"
@@ -453,6 +454,36 @@ TEST_F(Differential, PreparedInTheBackgroundWhileTextsChange) {
     TArticleSet changed;
     ASSERT_TRUE(again.terms.Prepare(k.c.corpus, changed));
     EXPECT_EQ(changed.countSet(), 3u) << "the three texts changed after the file was written";
+}
+
+// Held at a gate, nothing is made until the first search needs the index;
+// that search opens the gate and gets the scan's answers. A term index
+// dropped while held calls its thread off.
+TEST_F(Differential, HeldAtAGateUntilASearchNeedsIt) {
+    Corpus k(73, 200);
+    QTemporaryDir dir;
+    k.words.terms.folder = dir.path();
+    const auto gate = std::make_shared<TStartGate>();
+    k.words.terms.StartPreparing(k.c.corpus, gate);
+    EXPECT_TRUE(k.words.terms.preparing());
+    EXPECT_FALSE(QFileInfo::exists(TTermIndex::fileName(dir.path()))) << "nothing made before the gate opens";
+    TextMaker m(74);
+    int found = 0;
+    compare(k, {u8s("огонь")}, found);
+    EXPECT_TRUE(gate->isOpen()) << "the search opened the gate";
+    EXPECT_TRUE(QFileInfo::exists(TTermIndex::fileName(dir.path())));
+    for (int round = 0; round < 30; ++round) compare(k, {m.query(), {}, {}, {}, {}, {}, bool(round % 2)}, found);
+    EXPECT_GT(found, 5);
+
+    QTemporaryDir other;
+    const auto dropped = std::make_shared<TStartGate>();
+    {
+        TTermIndex held;
+        held.folder = other.path();
+        held.StartPreparing(k.c.corpus, dropped);
+    }
+    EXPECT_FALSE(dropped->isOpen());
+    EXPECT_FALSE(QFileInfo::exists(TTermIndex::fileName(other.path()))) << "the thread was called off";
 }
 
 TEST(StressMarks, StressedWordsAreFoundByIndexAndScanAlike) {

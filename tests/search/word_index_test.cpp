@@ -2,6 +2,7 @@
 // and what loading does with files that disagree with each other.
 
 #include "common/errors.h"
+#include "common/start_gate.h"
 #include "search/search_fixture.h"
 #include "corpus/article.h"
 #include "search/engine_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -553,14 +555,22 @@ TEST(IndexFiles, EveryUseWaitsForTheBackgroundLoad) {
              EXPECT_TRUE(tab.page.contains(u8s("ЁЖИК"))) << "the page lists the loaded words";
          }},
     };
-    for (const auto& [label, use] : uses) {
-        SCOPED_TRACE(label);
-        TWordsIndex idx;
-        idx.StartLoading(hand.dir());
-        use(idx);
-        EXPECT_EQ(idx.wordCount(), 4);
-        ASSERT_NE(idx.FindWord(u8s("ЁЖИК")), nullptr);
-        EXPECT_EQ(idx.FindWord(u8s("ЁЖИК"))->id, 0) << "the loaded ids, not new ones";
+    // Held at a gate that nobody else opens, each use must open it itself.
+    for (bool held : {false, true}) {
+        for (const auto& [label, use] : uses) {
+            SCOPED_TRACE(label);
+            SCOPED_TRACE(held ? "held at a gate" : "loading at once");
+            const auto gate = held ? std::make_shared<TStartGate>() : nullptr;
+            TWordsIndex idx;
+            idx.StartLoading(hand.dir(), gate);
+            use(idx);
+            if (gate) {
+                EXPECT_TRUE(gate->isOpen());
+            }
+            EXPECT_EQ(idx.wordCount(), 4);
+            ASSERT_NE(idx.FindWord(u8s("ЁЖИК")), nullptr);
+            EXPECT_EQ(idx.FindWord(u8s("ЁЖИК"))->id, 0) << "the loaded ids, not new ones";
+        }
     }
 
     // Emptied while loading: nothing loaded comes back later.
@@ -611,6 +621,38 @@ TEST(IndexFiles, ASearchBegunWhileTheIndexLoadsNeedsItOnlyForItsMarks) {
         gate.set_value();
     });
     EXPECT_EQ(got, expected);
+}
+
+// Held at a gate, the load begins when the gate opens; an index dropped
+// before then calls it off and reads nothing.
+TEST(IndexFiles, ALoadHeldAtAGateRunsOnlyOnceOpened) {
+    HandIndex hand;
+    for (bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "opened" : "dropped while held");
+        const auto gate = std::make_shared<TStartGate>();
+        std::atomic<bool> ran = false;
+        {
+            TWordsIndex idx;
+            idx.StartLoading(
+                hand.dir(),
+                [&ran, dir = hand.dir()] {
+                    ran = true;
+                    auto i = std::make_unique<TWordsIndex>();
+                    i->LoadIndexFromDir(dir);
+                    return i;
+                },
+                gate);
+            EXPECT_FALSE(idx.loaded()) << "nothing is read before the gate opens";
+            if (opened) {
+                idx.BeginLoading();
+                EXPECT_TRUE(gate->isOpen()) << "without waiting";
+                idx.WaitLoaded();
+                EXPECT_EQ(idx.wordCount(), 4);
+            }
+        }
+        EXPECT_EQ(ran, opened);
+        EXPECT_EQ(gate->isOpen(), opened);
+    }
 }
 
 TEST(IndexFiles, ADamagedIndexLoadedInTheBackgroundIsEmpty) {

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QWebEngineView>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -403,6 +404,27 @@ TEST_F(SearchUi, AdvancedSearchReadsTheDialog) {
     };
     QTest::mouseClick(frame->lbAdvancedSearch, Qt::LeftButton);
     EXPECT_EQ(messages.size(), 1);
+}
+
+// The index page's view is made when the tab is first shown: a start that
+// never shows the tab starts no page for it. What the tab did while hidden
+// shows once it is.
+TEST_F(SearchUi, IndexTabMakesItsViewWhenFirstShown) {
+    TIndexTab tab(*w.session, w.window.get());
+    EXPECT_EQ(tab.wbIndex, nullptr);
+    EXPECT_TRUE(tab.findChildren<QWebEngineView*>().isEmpty());
+    tab.edFind->setText(u"кси"_s);
+    ASSERT_TRUE(tab.HandleLink(u"wrx:КСИЛОФОН"_s)) << "the list works without the view";
+    EXPECT_EQ(tab.lbArticles->count(), 2);
+    tab.resize(300, 600);
+    tab.show();
+    ASSERT_NE(tab.wbIndex, nullptr);
+    EXPECT_EQ(tab.findChildren<QWebEngineView*>().size(), 1);
+    EXPECT_TRUE(tab.wbIndex->isVisible());
+    EXPECT_TRUE(tab.wbIndex->PageSource().contains(u"wrx:КСИЛОФОН"_s)) << tab.wbIndex->PageSource().toStdString();
+    tab.hide();
+    tab.show();
+    EXPECT_EQ(tab.findChildren<QWebEngineView*>().size(), 1) << "one view, made once";
 }
 
 TEST_F(SearchUi, IndexTabListsNoArticleWithoutAGroupAndOpensWithTheWholeWord) {
