@@ -9,6 +9,13 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace velmar {
 
 QString BookmarkLoadMessage(const TBookmarkLoad& load) {
@@ -81,17 +88,23 @@ QString WriteBackupBytes(const QByteArray& bytes, const QString& tempFolder, con
     const QString tmpName = tmp.fileName();
     tmp.close();
     QString base = tempFolder + QStringLiteral("zvsearch_") + BackupCopyStamp(when);
+    const QByteArray from = QFile::encodeName(tmpName);
     for (int attempt = 0; attempt < 1000; ++attempt, base += u'_') {
         const QString path = base + QStringLiteral(".xml");
-        // QFile::rename never replaces an existing file: the name is claimed
-        // only when nobody took it, also between the check and the rename.
-        QFile f(tmpName);
-        if (f.rename(path)) {
-            tmp.setAutoRemove(false);
-            return path;
+        // The name is claimed only when nobody has it, atomically: two copies
+        // written at once in one second must not land on one name. (QFile::rename
+        // would copy over a name taken between its check and its rename.) The
+        // temporary name is removed with tmp.
+        const QByteArray to = QFile::encodeName(path);
+        int claimed = ::link(from.constData(), to.constData());
+        if (claimed != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+            // A file system without hard links.
+            claimed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+            if (claimed == 0) tmp.setAutoRemove(false);
         }
-        if (!QFileInfo::exists(path))
-            throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+        if (claimed == 0) return path;
+        if (errno != EEXIST)
+            throw EFileError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     throw EFileError(QStringLiteral("No free name for a backup copy in %1").arg(tempFolder));
 }

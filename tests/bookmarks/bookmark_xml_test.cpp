@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -390,6 +391,27 @@ TEST(BookmarkXml, NestingUpToTheLimitLoadsAndBeyondIsRefused) {
     TBookmarkTree deep(records);
     EXPECT_THROW(XML2Tree(deep, nested(100000), nullptr, none), EConvertError);
     EXPECT_EQ(deep.NodeCount(), kMaxBookmarkDepth) << "what was read before the fault stays";
+}
+
+// Backup copies written at once from two threads in the same second: each
+// lands on a name of its own with its own bytes, however the two interleave.
+TEST(BookmarkBackups, CopiesWrittenAtOnceNeverShareAName) {
+    QTemporaryDir dir;
+    const QString temp = dir.path() + QStringLiteral("/");
+    const QDateTime when(QDate(2026, 12, 13), QTime(17, 0, 0));
+    for (int round = 0; round < 200; ++round) {
+        const QByteArray a = "copy A " + QByteArray::number(round), b = "copy B " + QByteArray::number(round);
+        QString pathA, pathB;
+        std::thread other([&] { pathB = WriteBackupBytes(b, temp, when); });
+        pathA = WriteBackupBytes(a, temp, when);
+        other.join();
+        ASSERT_NE(pathA, pathB) << round;
+        ASSERT_EQ(readFileBytes(pathA), a) << round;
+        ASSERT_EQ(readFileBytes(pathB), b) << round;
+        QFile::remove(pathA);
+        QFile::remove(pathB);
+    }
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file left";
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(MainWindowTasks, BackupCopiesAreWrittenByTasksAndAFailureIsTold) {
     const int before = int(copies().size());
     ASSERT_TRUE(fx.window->bookmarkPanel->WriteBackup());
     fx.window->bookmarkPanel->BackupAfterAddition();
-    ASSERT_TRUE(test::spinUntil([&] { return int(copies().size()) == before + 2; }));
+    ASSERT_TRUE(test::spinUntil([&] { return int(copies().size()) == before + 2; })) << before << " then " << copies().join(u' ').toStdString() << " pending " << fx.session->tasks->Pending();
     ASSERT_TRUE(test::spinUntil([&] { return fx.session->tasks->Pending() == 0; }));
     EXPECT_EQ(fx.session->tasks->ProcessCount1(), 0);
     EXPECT_TRUE(fx.messages.isEmpty()) << fx.messages.join(u'\n').toStdString();
