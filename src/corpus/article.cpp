@@ -13,7 +13,7 @@
 
 namespace velmar {
 
-QString TZvSearchArticle::StoredParcontU(const QString& parcont1) { return upperCaseSimple(removetags(parcont1)); }
+QString TZvSearchArticle::StoredParcontU(const QString& parcont1) { return upperCaseWithoutTags(parcont1); }
 
 QString TZvSearchArticle::MakeParcontU(const QString& parcont1) { return FoldStressMarks(StoredParcontU(parcont1)); }
 
