@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace velmar {
@@ -355,17 +357,46 @@ qint64 TSqliteDatabase::ReadAllArticles(TRecordList<TZvSearchArticle>& out) {
         idsIn(m_corpus->folders.eng(), QString(), own.eng);
         idsIn(m_corpus->folders.selfdata(), QStringLiteral("sc"), own.comments);
     }
-    QSqlQuery q = run(m_connection, QStringLiteral("SELECT a.* FROM articles a LEFT JOIN books b ON b.id = a.id_book "
-                                                   "ORDER BY b.id_order, a.id_book, a.id_order, a.id"));
+    // The rows come by book id from the index on (id_book, id_order): sorting
+    // the whole table by the books' order would pass every text through a
+    // temporary file. The books' runs are put in their order after.
+    QHash<qint32, qint64> bookOrder;
+    {
+        QSqlQuery b = run(m_connection, QStringLiteral("SELECT id, id_order FROM books"));
+        while (b.next())
+            if (!b.value(1).isNull()) bookOrder.insert(b.value(0).toInt(), b.value(1).toLongLong());
+    }
+    struct TBookRun {
+        bool listed;  // a book row with an order: after the others, as NULL sorts first
+        qint64 order;
+        size_t from, to;
+    };
+    std::vector<TBookRun> runs;
+    TRecordList<TZvSearchArticle> rows;
+    QSqlQuery q = run(m_connection, QStringLiteral("SELECT * FROM articles ORDER BY id_book, id_order, id"));
     const TArticleColumns columns(q.record());
-    qint64 n = 0;
+    QVariant runBook;
     while (q.next()) {
+        const QVariant book = q.value(columns.id_book);
+        if (runs.empty() || book.isNull() != runBook.isNull() || book.toLongLong() != runBook.toLongLong()) {
+            if (!runs.empty()) runs.back().to = rows.size();
+            const auto it = book.isNull() ? bookOrder.cend() : bookOrder.constFind(book.toInt());
+            runs.push_back({it != bookOrder.cend(), it != bookOrder.cend() ? *it : 0, rows.size(), 0});
+            runBook = book;
+        }
         auto a = std::make_unique<TZvSearchArticle>();
         fillFromRow(q, columns, *a, m_corpus ? &own : nullptr);
-        out.push_back(std::move(a));
-        ++n;
+        rows.push_back(std::move(a));
     }
-    return n;
+    if (!runs.empty()) runs.back().to = rows.size();
+    // Runs are in book id order already: a stable sort keeps it for equal orders.
+    std::stable_sort(runs.begin(), runs.end(), [](const TBookRun& x, const TBookRun& y) {
+        return std::pair(x.listed, x.order) < std::pair(y.listed, y.order);
+    });
+    out.reserve(out.size() + rows.size());
+    for (const TBookRun& r : runs)
+        for (size_t i = r.from; i < r.to; ++i) out.push_back(std::move(rows[i]));
+    return qint64(rows.size());
 }
 
 void TSqliteDatabase::UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) {

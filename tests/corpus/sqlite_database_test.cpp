@@ -185,7 +185,7 @@ TEST_F(EditorDatabase, EveryRowReadAtOnceIsTheRecordOfTheCacheFile) {
     // Books whose order is not their ids' (3 first, then 1 and 2 with equal
     // order), two articles of a book with equal order, side data of every
     // kind, stress marks and markup in a text, own files for one article.
-    const std::pair<qint32, qint32> bookOrder[] = {{1, 5}, {2, 5}, {3, 1}};
+    const std::pair<qint32, qint32> bookOrder[] = {{1, 5}, {2, 5}, {3, 0}};
     for (const auto& [id, order] : bookOrder) {
         ASSERT_TRUE(files.book(id)) << id;
         files.book(id)->book_order = order;
