@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace velmar {
@@ -357,45 +358,39 @@ qint64 TSqliteDatabase::ReadAllArticles(TRecordList<TZvSearchArticle>& out) {
         idsIn(m_corpus->folders.eng(), QString(), own.eng);
         idsIn(m_corpus->folders.selfdata(), QStringLiteral("sc"), own.comments);
     }
-    // The rows come by book id from the index on (id_book, id_order): sorting
-    // the whole table by the books' order would pass every text through a
-    // temporary file. The books' runs are put in their order after.
+    // The table is read in its own order and the rows are put in the books'
+    // order here: sorting it in the statement would pass every text through
+    // a temporary file, and reading it along the index costs a lookup a row.
     QHash<qint32, qint64> bookOrder;
     {
         QSqlQuery b = run(m_connection, QStringLiteral("SELECT id, id_order FROM books"));
         while (b.next())
             if (!b.value(1).isNull()) bookOrder.insert(b.value(0).toInt(), b.value(1).toLongLong());
     }
-    struct TBookRun {
-        bool listed;  // a book row with an order: after the others, as NULL sorts first
-        qint64 order;
-        size_t from, to;
+    // The books' id_order, the book, the article's id_order and id; a missing
+    // value (no such book, a NULL) comes first, as NULL does in SQL.
+    struct TRowKey {
+        bool listed, hasBook, hasOrder;
+        qint64 bookOrder, book, order, id;
+        size_t row;
+        auto tied() const { return std::tie(listed, bookOrder, hasBook, book, hasOrder, order, id); }
     };
-    std::vector<TBookRun> runs;
+    std::vector<TRowKey> keys;
     TRecordList<TZvSearchArticle> rows;
-    QSqlQuery q = run(m_connection, QStringLiteral("SELECT * FROM articles ORDER BY id_book, id_order, id"));
+    QSqlQuery q = run(m_connection, QStringLiteral("SELECT * FROM articles"));
     const TArticleColumns columns(q.record());
-    QVariant runBook;
     while (q.next()) {
-        const QVariant book = q.value(columns.id_book);
-        if (runs.empty() || book.isNull() != runBook.isNull() || book.toLongLong() != runBook.toLongLong()) {
-            if (!runs.empty()) runs.back().to = rows.size();
-            const auto it = book.isNull() ? bookOrder.cend() : bookOrder.constFind(book.toInt());
-            runs.push_back({it != bookOrder.cend(), it != bookOrder.cend() ? *it : 0, rows.size(), 0});
-            runBook = book;
-        }
+        const QVariant book = q.value(columns.id_book), order = q.value(columns.id_order);
+        const auto it = book.isNull() ? bookOrder.cend() : bookOrder.constFind(book.toInt());
+        keys.push_back({it != bookOrder.cend(), !book.isNull(), !order.isNull(), it != bookOrder.cend() ? *it : 0,
+                        book.toLongLong(), order.toLongLong(), q.value(columns.id).toLongLong(), rows.size()});
         auto a = std::make_unique<TZvSearchArticle>();
         fillFromRow(q, columns, *a, m_corpus ? &own : nullptr);
         rows.push_back(std::move(a));
     }
-    if (!runs.empty()) runs.back().to = rows.size();
-    // Runs are in book id order already: a stable sort keeps it for equal orders.
-    std::stable_sort(runs.begin(), runs.end(), [](const TBookRun& x, const TBookRun& y) {
-        return std::pair(x.listed, x.order) < std::pair(y.listed, y.order);
-    });
+    std::sort(keys.begin(), keys.end(), [](const TRowKey& x, const TRowKey& y) { return x.tied() < y.tied(); });
     out.reserve(out.size() + rows.size());
-    for (const TBookRun& r : runs)
-        for (size_t i = r.from; i < r.to; ++i) out.push_back(std::move(rows[i]));
+    for (const TRowKey& k : keys) out.push_back(std::move(rows[k.row]));
     return qint64(rows.size());
 }
 
