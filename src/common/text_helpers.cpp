@@ -58,16 +58,26 @@ QString DateTimeToFileName(const QDateTime& when) {
 
 namespace {
 
-char16_t upperSimple(char16_t c) {
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
-    if (c >= 0x0430 && c <= 0x044F) return char16_t(c - 0x20);
-    if (c >= 0x0450 && c <= 0x045F) return char16_t(c - 0x50);
+// Letters outside Latin and Cyrillic: Qt's mapping, where it keeps one unit.
+char16_t upperOther(char16_t c) {
     const char32_t u = QChar::toUpper(char32_t(c));
     return u <= 0xFFFF ? char16_t(u) : c;
 }
 
 char16_t* appendUpper(char16_t* dst, QStringView s) {
-    for (const QChar c : s) *dst++ = upperSimple(c.unicode());
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80)
+            *dst++ = (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+        else if (c >= 0x0430 && c <= 0x044F)
+            *dst++ = char16_t(c - 0x20);
+        else if (c >= 0x0450 && c <= 0x045F)
+            *dst++ = char16_t(c - 0x50);
+        else if (c >= 0x0400 && c < 0x0430)
+            *dst++ = c;  // upper-case Cyrillic
+        else
+            *dst++ = upperOther(c);
+    }
     return dst;
 }
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -278,6 +279,58 @@ TEST_F(EditorDatabase, EveryRowReadAtOnceIsTheRecordOfTheCacheFile) {
         EXPECT_EQ(a.selfcomments, e.Fid == ownFilesId ? u"свой комментарий"_s : QString());
     }
     EXPECT_EQ(all[2]->id_book, 3);
+}
+
+// The long texts read at once are the texts a single row's read gives, for
+// any bytes a row may hold: characters of one to four bytes, the ones SQLite
+// replaces, malformed UTF-8 put in as text, a blob in a text column.
+TEST_F(EditorDatabase, LongTextsReadAtOnceAreWhatTheRowReads) {
+    const char* values[] = {
+        "'plain text'", "'Ёлка и ёж, Word'", "'€ — “кавычки”'", "'a😀b'", "''", "'x' || char(0) || 'y'",
+        "char(65533) || char(65279) || 'x'",  // U+FFFD and a leading U+FEFF
+        "CAST(x'61EFBFBE62EFBFBF' AS TEXT)",   // U+FFFE, U+FFFF
+        "CAST(x'C0AF' AS TEXT)",               // overlong
+        "CAST(x'EDA080' AS TEXT)",             // a surrogate
+        "CAST(x'80' AS TEXT)",                 // a continuation byte alone
+        "CAST(x'41E282' AS TEXT)",             // cut short
+        "CAST(x'C3A9A9' AS TEXT)",             // one continuation byte too many
+        "CAST(x'F888808080' AS TEXT)",         // five bytes
+        "CAST(x'FF' AS TEXT)",
+        "x'C3A9'",                              // a blob, well-formed
+        "x'FF41'",                              // a blob, not UTF-8
+    };
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(home + u"zv.sqlite"_s);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        int id = 9100;
+        for (const char* v : values) {
+            const QString value = QString::fromUtf8(v);
+            ASSERT_TRUE(q.exec(u"INSERT INTO articles (id, id_book, id_order, parcont1, otherdataxml) VALUES "
+                               "(%1, 1, 9999, %2, '<comments>' || %2 || '</comments>')"_s.arg(id++).arg(value)))
+                << v;
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    auto c = start();
+    TRecordList<TZvSearchArticle> all;
+    db(*c).ReadAllArticles(all);
+    int checked = 0;
+    for (const auto& a : all) {
+        if (a->Fid < 9100) continue;
+        SCOPED_TRACE(values[a->Fid - 9100]);
+        TZvSearchArticle row(a->Fid);
+        ASSERT_TRUE(db(*c).LoadArticle(row));
+        EXPECT_EQ(a->parcont1, row.parcont1);
+        EXPECT_EQ(a->parcont1.isNull(), row.parcont1.isNull());
+        EXPECT_EQ(a->otherdataxml, row.otherdataxml);
+        EXPECT_EQ(a->comments, row.comments);
+        EXPECT_EQ(a->parcontU, row.parcontU);
+        ++checked;
+    }
+    EXPECT_EQ(checked, int(std::size(values)));
 }
 
 TEST_F(EditorDatabase, ValuesThatWouldEndAQuotedLiteralAreStoredExactly) {
