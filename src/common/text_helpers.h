@@ -27,15 +27,17 @@ QString DateTimeToFileName(const QDateTime& when = QDateTime::currentDateTime())
 // length of s, so text positions stay valid between the two forms.
 QString upperCaseSimple(QStringView s);
 
+// upperCaseSimple(removetags(s)) in one pass.
+QString upperCaseWithoutTags(QStringView s);
+
 // Content of the first element with the given tag in a tag-delimited text
 // (first-occurrence search, not XML parsing: "<tag" also matches a longer tag
 // that starts the same way). A self-closing tag gives "" (with withmaintag,
 // the tag itself) and leaves xmlsrc alone. With remove, the element found is
 // cut out of xmlsrc. A missing element or closing tag gives "".
-QString GetTagContent(const QString& tagname, QString& xmlsrc, bool remove = false,
-                      bool withmaintag = false);
+QString GetTagContent(QStringView tagname, QString& xmlsrc, bool remove = false, bool withmaintag = false);
 
 // Same without changing the source (remove is meaningless then).
-QString GetTagContent(const QString& tagname, const QString& xmlsrc);
+QString GetTagContent(QStringView tagname, const QString& xmlsrc);
 
 }  // namespace velmar

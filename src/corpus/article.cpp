@@ -13,7 +13,7 @@
 
 namespace velmar {
 
-QString TZvSearchArticle::StoredParcontU(const QString& parcont1) { return upperCaseSimple(removetags(parcont1)); }
+QString TZvSearchArticle::StoredParcontU(const QString& parcont1) { return upperCaseWithoutTags(parcont1); }
 
 QString TZvSearchArticle::MakeParcontU(const QString& parcont1) { return FoldStressMarks(StoredParcontU(parcont1)); }
 
@@ -35,8 +35,9 @@ QString TZvSearchArticle::FoldStressMarks(const QString& s) {
             }
         return 0;
     };
-    // Most texts hold neither; the library's search finds that fastest.
-    const qsizetype reference = s.indexOf(QStringLiteral("&#"));
+    // Most texts hold neither; a search for one character finds that fastest.
+    qsizetype reference = s.indexOf(u'&');
+    while (reference >= 0 && (reference + 1 == n || p[reference + 1] != u'#')) reference = s.indexOf(u'&', reference + 1);
     const qsizetype acute = s.indexOf(QChar(0x0301));
     if (reference < 0 && acute < 0) return s;
     qsizetype first = reference < 0 ? acute : acute < 0 ? reference : std::min(reference, acute);

@@ -184,12 +184,13 @@ void TCorpus::SaveBook(qint32 idb, TZvSearchArticle* replacement) {
     auto stored = [replacement](TZvSearchArticle* a) {
         return replacement && a->Fid == replacement->Fid ? replacement : a;
     };
-    TStream f;
-    qint32 count = 0;
-    for (const auto& a : allarticles) count += stored(a.get())->id_book == idb;
-    WriteInteger(f, count);
+    // The book's records found in one pass over the corpus.
+    std::vector<TZvSearchArticle*> records;
     for (const auto& a : allarticles)
-        if (TZvSearchArticle* r = stored(a.get()); r->id_book == idb) r->WriteByte(f);
+        if (TZvSearchArticle* r = stored(a.get()); r->id_book == idb) records.push_back(r);
+    TStream f;
+    WriteInteger(f, qint32(records.size()));
+    for (TZvSearchArticle* r : records) r->WriteByte(f);
     QDir().mkpath(folders.data());
     writeFileAtomically(file, f.data());
 }

@@ -47,8 +47,8 @@ constexpr LetterField kLetterFields[] = {
 QString at(const QStringList& l, qsizetype i) { return i < l.size() ? l[i] : QString(); }
 
 TDateTime takeChangeDate(QString& text) {
-    const QString d = GetTagContent(QStringLiteral("changedate"), text, /*remove=*/true);
-    return StrToDateTimeDef(d, 0);
+    const QString d = GetTagContent(u"changedate", text, /*remove=*/true);
+    return d.isEmpty() ? 0 : StrToDateTimeDef(d, 0);  // most sections have none
 }
 
 }  // namespace
@@ -118,8 +118,7 @@ void TZvSearchArticle::ReadSideData(const QString& xml) {
         scans << name;
     }
 
-    for (const Section& s : kSections)
-        this->*s.text = GetTagContent(QString::fromUtf16(s.tag), otherdataxml);
+    for (const Section& s : kSections) this->*s.text = GetTagContent(s.tag, std::as_const(otherdataxml));
 
     if (Fid > 15) {
         // Articles with ids up to 15 keep no duplicate list.
@@ -146,8 +145,7 @@ void TZvSearchArticle::ReadSideData(const QString& xml) {
         }
     }
 
-    for (const LetterField& l : kLetterFields)
-        this->*l.value = GetTagContent(QString::fromUtf16(l.tag), otherdataxml);
+    for (const LetterField& l : kLetterFields) this->*l.value = GetTagContent(l.tag, std::as_const(otherdataxml));
 
     for (const Section& s : kSections) this->*s.date = takeChangeDate(this->*s.text);
 

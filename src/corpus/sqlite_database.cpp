@@ -7,6 +7,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,8 @@
 #include <QSet>
 #include <QVariant>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace velmar {
@@ -116,6 +119,52 @@ void inTransaction(const QString& connection, F body) {
 void expectOneRow(const QSqlQuery& q, const QString& what, qint32 id) {
     if (q.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("%1: no article with id %2 in the database").arg(what).arg(id));
+}
+
+// Every article row, the long texts as their stored UTF-8 bytes.
+constexpr const char* kAllArticles =
+    "SELECT id, id_book, id_order, CAST(parcont1 AS BLOB) AS parcont1, id_par, newpname, wikititle, linktoscan, "
+    "linktoscan1, linktoscan2, linktoscan3, parname, versiondate, slovex, lastcheck, username, idwikiedit, wrds2, "
+    "CAST(otherdataxml AS BLOB) AS otherdataxml FROM articles";
+
+// UTF-8 of one- to three-byte sequences (every character below U+FFFE but
+// the surrogates) into out; false, out untouched, for anything else:
+// four-byte sequences, overlong or cut ones, stray continuation bytes.
+bool decodeCommonUtf8(QByteArrayView bytes, QString& out) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    if (p == end) {
+        out = QStringLiteral("");  // as an empty text reads
+        return true;
+    }
+    // At most a unit a byte; the room left over is given back at the end
+    // (shrinking a block keeps it in place).
+    QString s(end - p, Qt::Uninitialized);
+    auto* const start = reinterpret_cast<char16_t*>(s.data());
+    char16_t* d = start;
+    while (p < end) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            *d++ = c;
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+            *d++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) return false;
+            *d++ = u;
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    s.truncate(d - start);
+    s.squeeze();
+    out = std::move(s);
+    return true;
 }
 
 }  // namespace
@@ -282,6 +331,8 @@ struct TSqliteDatabase::TArticleColumns {
           lastcheck(r.indexOf(QLatin1String("lastcheck"))), username(r.indexOf(QLatin1String("username"))),
           idwikiedit(r.indexOf(QLatin1String("idwikiedit"))), wrds2(r.indexOf(QLatin1String("wrds2"))),
           otherdataxml(r.indexOf(QLatin1String("otherdataxml"))) {}
+    // parcont1 and otherdataxml come as their stored UTF-8 bytes (kAllArticles).
+    bool longTextAsBytes = false;
     int id, parcont1, id_book, wikititle, newpname, id_par, id_order, linktoscan, linktoscan1, linktoscan2,
         linktoscan3, parname, versiondate, slovex, lastcheck, username, idwikiedit, wrds2, otherdataxml;
 };
@@ -300,7 +351,22 @@ void TSqliteDatabase::fillFromRow(const QSqlQuery& q, const TArticleColumns& c, 
                                   const TOwnFiles* own) const {
     auto text = [&](int i) { return q.value(i).toString(); };
     a.Fid = q.value(c.id).toInt();
-    a.parcont1 = text(c.parcont1);
+    // The long texts as bytes, decoded here: SQLite's own conversion to
+    // UTF-16 is several times slower. Bytes this decoder does not take
+    // (anything but well-formed one- to three-byte sequences, which SQLite
+    // and Qt read alike) are read again the usual way, so the text is the
+    // same either way.
+    auto longText = [&](int i, const char* column) {
+        const QVariant v = q.value(i);
+        if (!c.longTextAsBytes || v.typeId() != QMetaType::QByteArray) return v.toString();
+        QString decoded;
+        if (decodeCommonUtf8(v.toByteArray(), decoded)) return decoded;
+        QSqlQuery again = run(m_connection,
+                              QStringLiteral("SELECT %1 FROM articles WHERE id=?").arg(QLatin1String(column)),
+                              {q.value(c.id)});
+        return again.next() ? again.value(0).toString() : QString();
+    };
+    a.parcont1 = longText(c.parcont1, "parcont1");
     a.parcontU = TZvSearchArticle::MakeParcontU(a.parcont1);
     a.id_book = q.value(c.id_book).toInt();
     a.wikititle = text(c.wikititle);
@@ -324,7 +390,7 @@ void TSqliteDatabase::fillFromRow(const QSqlQuery& q, const TArticleColumns& c, 
         ReadByteIntArray(s, w);
         a.wrds2 = w;
     }
-    a.ReadSideData(text(c.otherdataxml));
+    a.ReadSideData(longText(c.otherdataxml, "otherdataxml"));
     if (m_corpus) {
         if (const TZvSearchBook* b = m_corpus->book(a.id_book)) {
             a.bookname = b->bookname;
@@ -355,17 +421,41 @@ qint64 TSqliteDatabase::ReadAllArticles(TRecordList<TZvSearchArticle>& out) {
         idsIn(m_corpus->folders.eng(), QString(), own.eng);
         idsIn(m_corpus->folders.selfdata(), QStringLiteral("sc"), own.comments);
     }
-    QSqlQuery q = run(m_connection, QStringLiteral("SELECT a.* FROM articles a LEFT JOIN books b ON b.id = a.id_book "
-                                                   "ORDER BY b.id_order, a.id_book, a.id_order, a.id"));
-    const TArticleColumns columns(q.record());
-    qint64 n = 0;
+    // The table is read in its own order and the rows are put in the books'
+    // order here: sorting it in the statement would pass every text through
+    // a temporary file, and reading it along the index costs a lookup a row.
+    QHash<qint32, qint64> bookOrder;
+    {
+        QSqlQuery b = run(m_connection, QStringLiteral("SELECT id, id_order FROM books"));
+        while (b.next())
+            if (!b.value(1).isNull()) bookOrder.insert(b.value(0).toInt(), b.value(1).toLongLong());
+    }
+    // The books' id_order, the book, the article's id_order and id; a missing
+    // value (no such book, a NULL) comes first, as NULL does in SQL.
+    struct TRowKey {
+        bool listed, hasBook, hasOrder;
+        qint64 bookOrder, book, order, id;
+        size_t row;
+        auto tied() const { return std::tie(listed, bookOrder, hasBook, book, hasOrder, order, id); }
+    };
+    std::vector<TRowKey> keys;
+    TRecordList<TZvSearchArticle> rows;
+    QSqlQuery q = run(m_connection, QString::fromLatin1(kAllArticles));
+    TArticleColumns columns(q.record());
+    columns.longTextAsBytes = true;
     while (q.next()) {
+        const QVariant book = q.value(columns.id_book), order = q.value(columns.id_order);
+        const auto it = book.isNull() ? bookOrder.cend() : bookOrder.constFind(book.toInt());
+        keys.push_back({it != bookOrder.cend(), !book.isNull(), !order.isNull(), it != bookOrder.cend() ? *it : 0,
+                        book.toLongLong(), order.toLongLong(), q.value(columns.id).toLongLong(), rows.size()});
         auto a = std::make_unique<TZvSearchArticle>();
         fillFromRow(q, columns, *a, m_corpus ? &own : nullptr);
-        out.push_back(std::move(a));
-        ++n;
+        rows.push_back(std::move(a));
     }
-    return n;
+    std::sort(keys.begin(), keys.end(), [](const TRowKey& x, const TRowKey& y) { return x.tied() < y.tied(); });
+    out.reserve(out.size() + rows.size());
+    for (const TRowKey& k : keys) out.push_back(std::move(rows[k.row]));
+    return qint64(rows.size());
 }
 
 void TSqliteDatabase::UpdateText(qint32 id, const QString& parcont1, double versiondate, const QString& otherdataxml) {

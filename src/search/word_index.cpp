@@ -150,6 +150,9 @@ void TWordsIndex::Clear() {
     MaxID = 0;
     words_array.clear();
     words_nodes.clear();
+    m_wordListBytes.clear();
+    m_wordListLines = 0;
+    m_wordListLast.clear();
     cur_search.clear();
     w_from = 1;
     w_to = kPageSize;
@@ -373,23 +376,35 @@ void TWordsIndex::LoadIndexFromDir(const QString& path) {
 }
 
 QByteArray TWordsIndex::wordListBytes() const {
-    // Encoded line by line into one buffer: the list is rewritten whenever
-    // a saved article brings a new word, and it holds every word there is.
-    qsizetype size = 0;
-    for (const QString& line : words_array) size += line.size() + 2;
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (const QString& line : words_array) {
-        if (!appendCp1251(bytes, line)) {
+    // Encoded line by line into one buffer, kept for the next save: the list
+    // is rewritten whenever a saved article brings a new word.
+    const qsizetype n = words_array.size();
+    const bool encodedBefore = m_wordListLines > 0 && m_wordListLines <= n &&
+                               words_array[m_wordListLines - 1].isSharedWith(m_wordListLast);
+    if (!encodedBefore) {
+        m_wordListBytes.clear();
+        m_wordListLines = 0;
+        m_wordListLast.clear();
+    }
+    qsizetype size = m_wordListBytes.size();
+    for (qsizetype i = m_wordListLines; i < n; ++i) size += words_array[i].size() + 2;
+    m_wordListBytes.reserve(size);
+    for (qsizetype i = m_wordListLines; i < n; ++i) {
+        if (!appendCp1251(m_wordListBytes, words_array[i])) {
             // A word outside the code page: the whole file goes as UTF-8.
+            m_wordListBytes.clear();
+            m_wordListLines = 0;
+            m_wordListLast.clear();
             QString text;
             text.reserve(size);
             for (const QString& l : words_array) text.append(l).append(QLatin1String("\r\n"));
             return encodeText(text);
         }
-        bytes.append("\r\n", 2);
+        m_wordListBytes.append("\r\n", 2);
     }
-    return bytes;
+    m_wordListLines = n;
+    m_wordListLast = n > 0 ? words_array[n - 1] : QString();
+    return m_wordListBytes;
 }
 
 QByteArray TWordsIndex::mainFileBytes() const {

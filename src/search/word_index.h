@@ -151,6 +151,13 @@ private:
     std::shared_ptr<TStartGate> m_gate;  // the one m_loading's thread waits at, if any
 
     QByteArray wordListBytes() const;
+    // words.dat as last encoded, for its first m_wordListLines lines. The
+    // list only grows at its end (an id is never given again), so a save
+    // encodes only the words added since; m_wordListLast shares the last line
+    // encoded, to tell that the list is still the one encoded.
+    mutable QByteArray m_wordListBytes;
+    mutable qsizetype m_wordListLines = 0;
+    mutable QString m_wordListLast;
     QByteArray mainFileBytes() const;
     QByteArray letterBytes(QChar letter) const;
     QString subBlock(const TWordRoot& node, const QString& prefix, const QString& word, int p) const;

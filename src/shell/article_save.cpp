@@ -14,15 +14,28 @@ TArticleSaveResult failed(const QString& problem) { return {TSaveOutcome::Failed
 
 bool databaseMode(const TCorpus& corpus) { return corpus.HasDBMode && corpus.database; }
 
+// A copy of a loaded record as GetArticleCopyByID makes one, without
+// looking for the record again.
+std::unique_ptr<TZvSearchArticle> copyOf(TZvSearchArticle& shared) {
+    auto copy = std::make_unique<TZvSearchArticle>();
+    shared.MakeCopy(*copy);
+    copy->selfcomments = shared.selfcomments;  // not in the cache encoding
+    return copy;
+}
+
+// The loaded article; null with the reason when it is not loaded.
+TZvSearchArticle* loaded(TCorpus& corpus, qint32 id, QString& problem) {
+    TZvSearchArticle* shared = corpus.GetArticleByID(id);
+    if (!shared) problem = QStringLiteral("Статья %1 не загружена.").arg(id);
+    return shared;
+}
+
 // A copy of the loaded article to edit, read again from its row in database
-// mode. Null with the reason when there is no such article or row; nothing
-// has changed then.
-std::unique_ptr<TZvSearchArticle> editableCopy(TCorpus& corpus, qint32 id, QString& problem) {
-    std::unique_ptr<TZvSearchArticle> copy = corpus.GetArticleCopyByID(id);
-    if (!copy) {
-        problem = QStringLiteral("Статья %1 не загружена.").arg(id);
-        return nullptr;
-    }
+// mode. Null with the reason when there is no such row; nothing has changed
+// then.
+std::unique_ptr<TZvSearchArticle> editableCopy(TCorpus& corpus, TZvSearchArticle& shared, QString& problem) {
+    const qint32 id = shared.Fid;
+    std::unique_ptr<TZvSearchArticle> copy = copyOf(shared);
     if (!databaseMode(corpus)) return copy;
     try {
         if (!corpus.database->LoadArticle(*copy)) {
@@ -38,11 +51,11 @@ std::unique_ptr<TZvSearchArticle> editableCopy(TCorpus& corpus, qint32 id, QStri
 
 // Reads the stored row back whole after a commit; when that fails the
 // record as written stands in for it.
-std::unique_ptr<TZvSearchArticle> reloaded(TCorpus& corpus, std::unique_ptr<TZvSearchArticle> written,
-                                           QStringList& problems) {
-    std::unique_ptr<TZvSearchArticle> fresh = corpus.GetArticleCopyByID(written->Fid);
+std::unique_ptr<TZvSearchArticle> reloaded(TCorpus& corpus, TZvSearchArticle& shared,
+                                           std::unique_ptr<TZvSearchArticle> written, QStringList& problems) {
+    std::unique_ptr<TZvSearchArticle> fresh = copyOf(shared);
     try {
-        if (fresh && corpus.database->LoadArticle(*fresh)) return fresh;
+        if (corpus.database->LoadArticle(*fresh)) return fresh;
         problems << QStringLiteral("Статья %1 не перечитана из базы данных.").arg(written->Fid);
     } catch (const EVelmarError& e) {
         problems << e.message();
@@ -82,7 +95,9 @@ TArticleSaveResult saved(const QStringList& problems) { return {TSaveOutcome::Sa
 }  // namespace
 
 bool LoadArticleForEditing(TCorpus& corpus, qint32 id, TArticleEditSource& out, QString& problem) {
-    std::unique_ptr<TZvSearchArticle> a = editableCopy(corpus, id, problem);
+    TZvSearchArticle* shared = loaded(corpus, id, problem);
+    if (!shared) return false;
+    std::unique_ptr<TZvSearchArticle> a = editableCopy(corpus, *shared, problem);
     if (!a) return false;
     out = {id, a->parcont1, a->pareng, a->versiondate};
     return true;
@@ -91,7 +106,9 @@ bool LoadArticleForEditing(TCorpus& corpus, qint32 id, TArticleEditSource& out, 
 TArticleSaveResult SaveArticleText(TCorpus& corpus, TWordsIndex& index, qint32 id, const QString& text,
                                    TDateTime openedVersion, bool overwriteNewer) {
     QString problem;
-    std::unique_ptr<TZvSearchArticle> copy = editableCopy(corpus, id, problem);
+    TZvSearchArticle* shared = loaded(corpus, id, problem);
+    if (!shared) return failed(problem);
+    std::unique_ptr<TZvSearchArticle> copy = editableCopy(corpus, *shared, problem);
     if (!copy) return failed(problem);
     if (copy->versiondate > openedVersion && !overwriteNewer)
         return {TSaveOutcome::NewerTextExists, QStringLiteral("Есть более новая версия текста статьи %1.").arg(id)};
@@ -111,10 +128,9 @@ TArticleSaveResult SaveArticleText(TCorpus& corpus, TWordsIndex& index, qint32 i
             return failed(QStringLiteral("Статья %1 не сохранена: %2").arg(id).arg(e.message()));
         }
         copy->slovex = 1;
-        copy = reloaded(corpus, std::move(copy), problems);
+        copy = reloaded(corpus, *shared, std::move(copy), problems);
     }
 
-    TZvSearchArticle* shared = corpus.GetArticleByID(id);
     // The index goes from the words the loaded record has to the new text's.
     copy->wrds2 = shared->wrds2;
     if (!db) {
@@ -164,9 +180,10 @@ TArticleSaveResult SaveArticleText(TCorpus& corpus, TWordsIndex& index, qint32 i
 
 TArticleSaveResult SaveArticleEnglish(TCorpus& corpus, qint32 id, const QString& eng) {
     QString problem;
-    std::unique_ptr<TZvSearchArticle> copy = editableCopy(corpus, id, problem);
+    TZvSearchArticle* shared = loaded(corpus, id, problem);
+    if (!shared) return failed(problem);
+    std::unique_ptr<TZvSearchArticle> copy = editableCopy(corpus, *shared, problem);
     if (!copy) return failed(problem);
-    TZvSearchArticle* shared = corpus.GetArticleByID(id);
     copy->pareng = eng.trimmed();
     QStringList problems;
     if (!databaseMode(corpus)) {
@@ -186,7 +203,7 @@ TArticleSaveResult SaveArticleEnglish(TCorpus& corpus, qint32 id, const QString&
     } catch (const EVelmarError& e) {
         return failed(QStringLiteral("Английский текст статьи %1 не сохранён: %2").arg(id).arg(e.message()));
     }
-    copy = reloaded(corpus, std::move(copy), problems);
+    copy = reloaded(corpus, *shared, std::move(copy), problems);
     replaceAndWriteCache(corpus, *shared, *copy, problems);
     return saved(problems);
 }

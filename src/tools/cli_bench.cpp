@@ -678,22 +678,48 @@ int benchEditor(const QString& home, const Options& o) {
         }
         c->LoadData2ComboBook();
     };
-    const double cache = medianSeconds(o.runs, [&] { fresh(false); }, [&] { c->LoadAllBooks(); });
+    // The two loads take turns, so that a change in the machine's load
+    // reaches both; the process's CPU time beside the wall time, which the
+    // waits for a core stretch on a shared machine.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    std::vector<double> cacheWall, cacheCpu, rowsWall, rowsCpu;
+    auto timed = [&](std::vector<double>& wall, std::vector<double>& cpu, const std::function<void()>& body) {
+        QElapsedTimer t;
+        t.start();
+        const double cpuStart = cpuNow();
+        body();
+        cpu.push_back(cpuNow() - cpuStart);
+        wall.push_back(double(t.nsecsElapsed()) / 1e9);
+    };
     qint64 rows = 0;
-    const double fromRows = medianSeconds(o.runs, [&] { fresh(true); }, [&] {
-        TRecordList<TZvSearchArticle> all;
-        rows = static_cast<TSqliteDatabase*>(c->database)->ReadAllArticles(all);
-        c->allarticles = std::move(all);
-    });
+    for (int run = 0; run < o.runs; ++run) {
+        fresh(false);
+        timed(cacheWall, cacheCpu, [&] { c->LoadAllBooks(); });
+        fresh(true);
+        timed(rowsWall, rowsCpu, [&] {
+            TRecordList<TZvSearchArticle> all;
+            rows = static_cast<TSqliteDatabase*>(c->database)->ReadAllArticles(all);
+            c->allarticles = std::move(all);
+        });
+    }
+    const double cache = median(cacheWall), fromRows = median(rowsWall);
     const double start = medianSeconds(o.runs, [&] { fresh(true); }, [&] { c->LoadAllBooks(); });
-    out(QStringLiteral("load from the cache files (LoadAllBooks): median %1 s of %2 runs, %3 MB/s")
+    out(QStringLiteral("load from the cache files (LoadAllBooks): median %1 s wall, %4 s CPU of %2 runs, %3 MB/s")
             .arg(cache, 0, 'f', 3)
             .arg(o.runs)
-            .arg(double(r.cacheBytes) / (1 << 20) / cache, 0, 'f', 0));
-    out(QStringLiteral("load every article row from the database: median %1 s (%2 rows), %3 x the cache files")
+            .arg(double(r.cacheBytes) / (1 << 20) / cache, 0, 'f', 0)
+            .arg(median(cacheCpu), 0, 'f', 3));
+    out(QStringLiteral("load every article row from the database: median %1 s wall, %4 s CPU (%2 rows), "
+                       "%3 x the cache files' wall time, %5 x their CPU time")
             .arg(fromRows, 0, 'f', 3)
             .arg(rows)
-            .arg(fromRows / cache, 0, 'f', 2));
+            .arg(fromRows / cache, 0, 'f', 2)
+            .arg(median(rowsCpu), 0, 'f', 3)
+            .arg(median(rowsCpu) / median(cacheCpu), 0, 'f', 2));
     out(QStringLiteral("start in database mode (catalogue and index list from the database, articles from the cache): "
                        "median %1 s, %2 x the cache files")
             .arg(start, 0, 'f', 3)
@@ -706,13 +732,6 @@ int benchEditor(const QString& home, const Options& o) {
     index.LoadIndexFromDir(c->folders.idx());
     index.WaitLoaded();
     std::mt19937 rng(kSeed);
-    // Wall time and the process's CPU time: on a machine shared with other
-    // work the wall time also counts the waits for a core.
-    auto cpuNow = [] {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-    };
     std::vector<double> seconds, cpu;
     const int saves = std::max(o.runs, 20);
     for (int i = 0; i < saves; ++i) {

@@ -69,10 +69,14 @@ TEST(Removetags, DeletesFromEachLessThanToTheNextGreaterThan) {
         {u"<a href=\"x>y\">t</a>"_s, u"y\">t"_s, "no attribute parsing"},
         {QString(), QString(), "empty"},
         {u"без тегов"_s, u"без тегов"_s, "no tags"},
+        {u"<p>ёж</p>a<b>ß😀</b>z<"_s, u"ёжaß😀z<"_s, "letters of every kind between tags"},
+        {u"<p>x</p><p></p><p>"_s + QString(40, u'y') + u"<br>"_s, u"x"_s + QString(40, u'y'), "most of it markup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(removetags(c.text), c.expected);
+        // The search text's form: the same cut, upper-cased in the same pass.
+        EXPECT_EQ(upperCaseWithoutTags(c.text), upperCaseSimple(c.expected));
     }
 }
 
@@ -201,7 +205,7 @@ TEST(GetTagContent, FirstOccurrenceSearch) {
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.label);
         QString src = c.src;
-        EXPECT_EQ(GetTagContent(QLatin1String(c.tag), src, c.remove, c.withmaintag), c.expected);
+        EXPECT_EQ(GetTagContent(QString::fromLatin1(c.tag), src, c.remove, c.withmaintag), c.expected);
         EXPECT_EQ(src, c.srcAfter);
     }
 }

@@ -276,6 +276,8 @@ TEST(ArticleStressMarks, FoldedForTheSearchStoredAsWritten) {
         {"&#24", "&#24", "a reference cut short stays"},
         {"&#244; &#2431;", "&#244; &#2431;", "other references stay"},
         {"&&#233;;", "&Е;", "a reference after an ampersand"},
+        {"А & Б &#243;", "А & Б О", "a lone ampersand before a reference"},
+        {"СЛОВО &", "СЛОВО &", "an ampersand at the end"},
         {"БЕЗ УДАРЕНИЙ", "БЕЗ УДАРЕНИЙ", "nothing to fold"},
         {"", "", "an empty text"},
     };

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace velmar {
@@ -26,6 +30,15 @@ void touch(const QString& path, const QByteArray& bytes = "x") {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The record as its book's cache file stores it.
+QByteArray cacheRecord(const TZvSearchArticle& a) {
+    TZvSearchArticle copy;
+    const_cast<TZvSearchArticle&>(a).MakeCopy(copy);
+    TStream s;
+    copy.WriteByte(s);
+    return s.takeData();
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -159,6 +172,165 @@ TEST_F(EditorDatabase, TheCorpusComesBackFromTheDatabaseAsItWent) {
     TZvSearchArticle missing(999999);
     EXPECT_FALSE(db(*c).LoadArticle(missing));
     EXPECT_EQ(missing.Fid, -1);
+}
+
+// Every row read at once: in the order of the books' id_order (rows of a book
+// the books table does not hold first), then the articles' id_order and id;
+// each record as its cache file holds it, with the search text, the book
+// fields and the article's own files.
+TEST_F(EditorDatabase, EveryRowReadAtOnceIsTheRecordOfTheCacheFile) {
+    TCorpus files(home);
+    files.LoadData2ComboBook();
+    files.LoadAllBooks();
+    ASSERT_GT(files.allarticles.size(), 5u);
+    // Books whose order is not their ids' (3 first, then 1 and 2 with equal
+    // order), two articles of a book with equal order, side data of every
+    // kind, stress marks and markup in a text, own files for one article.
+    const std::pair<qint32, qint32> bookOrder[] = {{1, 5}, {2, 5}, {3, 0}};
+    for (const auto& [id, order] : bookOrder) {
+        ASSERT_TRUE(files.book(id)) << id;
+        files.book(id)->book_order = order;
+    }
+    std::vector<TZvSearchArticle*> ofBook1;
+    TZvSearchArticle* letter = nullptr;
+    for (const auto& a : files.allarticles) {
+        a->book_order = files.book(a->id_book)->book_order;
+        if (a->id_book == 1) ofBook1.push_back(a.get());
+        if (a->id_group == 2 && a->Fid > 15) letter = a.get();
+    }
+    ASSERT_GE(ofBook1.size(), 3u);
+    ofBook1[2]->id_order = ofBook1[0]->id_order;
+    ASSERT_TRUE(letter);
+    letter->ReadSideData(
+        u"<comments><changedate>10.12.2020 14:30:15</changedate><p>комментарий</p></comments>\r\n"
+        "<fromletters><changedate>06.05.2019 7:08:09</changedate>из писем</fromletters>\r\n"
+        "<corrections><changedate>08.07.2016</changedate><corritem><bylo>было</bylo><stalo>стало</stalo></corritem>"
+        "</corrections>\r\n<scans><scan>a.jpg</scan><scan>b.jpg</scan></scans>\r\n"
+        "<letterfrom>Иван</letterfrom><letterto>Мария</letterto><letterdate>01.02.1930</letterdate>\r\n"
+        "<duplicates><0><name>первый</name><id>101</id><perc>90</perc><mark>1</mark></0></duplicates>\r\n"_s);
+    files.allarticles[1]->parcont1 = u"<b>Сл&#243;во</b> и молоко\u0301 <i>ещё</i>, Word"_s;
+    TZvSearchArticle* withOwnFiles = files.allarticles[2].get();
+    const qint32 ownFilesId = withOwnFiles->Fid;
+    withOwnFiles->pareng = u"English text"_s;
+    withOwnFiles->selfcomments = u"свой комментарий"_s;
+    withOwnFiles->UpdateEng(files);
+    withOwnFiles->UpdateSelfComments(files);
+    files.SaveAllBooks();
+    QFile::remove(home + u"zv.sqlite"_s);
+    QString problem;
+    ASSERT_TRUE(TSqliteDatabase::Create(home + u"zv.sqlite"_s, problem));
+    {
+        auto fill = TSqliteDatabase::Open(home + u"zv.sqlite"_s, problem);
+        ASSERT_TRUE(fill);
+        ASSERT_EQ(fill->ImportCorpus(files), int(files.allarticles.size()));
+    }
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(home + u"zv.sqlite"_s);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        for (const char* sql : {"INSERT INTO articles (id, id_book, id_order, parcont1) VALUES (9001, 77, 1, 'без книги')",
+                                "INSERT INTO articles (id, id_book, id_order, parcont1) VALUES (9002, 50, 2, 'тоже')"})
+            ASSERT_TRUE(q.exec(QString::fromUtf8(sql)));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    // What the cache files hold now, in the order the rows must come in.
+    TCorpus cached(home);
+    cached.LoadData2ComboBook();
+    cached.LoadAllBooks();
+    std::vector<const TZvSearchArticle*> expected;
+    for (const auto& a : cached.allarticles) expected.push_back(a.get());
+    std::stable_sort(expected.begin(), expected.end(), [&](const TZvSearchArticle* x, const TZvSearchArticle* y) {
+        auto key = [&](const TZvSearchArticle* a) {
+            return std::tuple(files.book(a->id_book)->book_order, a->id_book, a->id_order, a->Fid);
+        };
+        return key(x) < key(y);
+    });
+
+    auto c = start();
+    TRecordList<TZvSearchArticle> all;
+    ASSERT_EQ(db(*c).ReadAllArticles(all), qint64(expected.size() + 2));
+    ASSERT_EQ(all.size(), expected.size() + 2);
+    EXPECT_EQ(all[0]->Fid, 9002);
+    EXPECT_EQ(all[1]->Fid, 9001);
+    EXPECT_EQ(all[1]->parcont1, u"без книги"_s);
+    EXPECT_EQ(all[1]->parcontU, u"БЕЗ КНИГИ"_s);
+    EXPECT_EQ(all[1]->bookname, QString());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TZvSearchArticle& e = *expected[i];
+        const TZvSearchArticle& a = *all[i + 2];
+        SCOPED_TRACE(testing::Message() << "article " << e.Fid << ", row " << i + 2);
+        ASSERT_EQ(a.Fid, e.Fid);
+        // The database keeps the side data as the program writes it; every
+        // field read from it is the cache record's.
+        TZvSearchArticle written(e.Fid);
+        written.ReadSideData(e.SideDataText(nullptr));
+        EXPECT_EQ(a.otherdataxml, written.otherdataxml);
+        TZvSearchArticle x, y;
+        const_cast<TZvSearchArticle&>(a).MakeCopy(x);
+        const_cast<TZvSearchArticle&>(e).MakeCopy(y);
+        x.otherdataxml = y.otherdataxml = QString();
+        EXPECT_EQ(cacheRecord(x), cacheRecord(y));
+        EXPECT_EQ(a.parcontU, e.parcontU);
+        EXPECT_EQ(a.pareng, e.pareng);
+        EXPECT_EQ(a.realWikiArticleName, e.realWikiArticleName);
+        // The own comment is not in the cache record; it is read from its file.
+        EXPECT_EQ(a.selfcomments, e.Fid == ownFilesId ? u"свой комментарий"_s : QString());
+    }
+    EXPECT_EQ(all[2]->id_book, 3);
+}
+
+// The long texts read at once are the texts a single row's read gives, for
+// any bytes a row may hold: characters of one to four bytes, the ones SQLite
+// replaces, malformed UTF-8 put in as text, a blob in a text column.
+TEST_F(EditorDatabase, LongTextsReadAtOnceAreWhatTheRowReads) {
+    const char* values[] = {
+        "'plain text'", "'Ёлка и ёж, Word'", "'€ — “кавычки”'", "'a😀b'", "''", "'x' || char(0) || 'y'",
+        "char(65533) || char(65279) || 'x'",  // U+FFFD and a leading U+FEFF
+        "CAST(x'61EFBFBE62EFBFBF' AS TEXT)",   // U+FFFE, U+FFFF
+        "CAST(x'C0AF' AS TEXT)",               // overlong
+        "CAST(x'EDA080' AS TEXT)",             // a surrogate
+        "CAST(x'80' AS TEXT)",                 // a continuation byte alone
+        "CAST(x'41E282' AS TEXT)",             // cut short
+        "CAST(x'C3A9A9' AS TEXT)",             // one continuation byte too many
+        "CAST(x'F888808080' AS TEXT)",         // five bytes
+        "CAST(x'FF' AS TEXT)",
+        "x'C3A9'",                              // a blob, well-formed
+        "x'FF41'",                              // a blob, not UTF-8
+    };
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        raw.setDatabaseName(home + u"zv.sqlite"_s);
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        int id = 9100;
+        for (const char* v : values) {
+            const QString value = QString::fromUtf8(v);
+            ASSERT_TRUE(q.exec(u"INSERT INTO articles (id, id_book, id_order, parcont1, otherdataxml) VALUES "
+                               "(%1, 1, 9999, %2, '<comments>' || %2 || '</comments>')"_s.arg(id++).arg(value)))
+                << v;
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    auto c = start();
+    TRecordList<TZvSearchArticle> all;
+    db(*c).ReadAllArticles(all);
+    int checked = 0;
+    for (const auto& a : all) {
+        if (a->Fid < 9100) continue;
+        SCOPED_TRACE(values[a->Fid - 9100]);
+        TZvSearchArticle row(a->Fid);
+        ASSERT_TRUE(db(*c).LoadArticle(row));
+        EXPECT_EQ(a->parcont1, row.parcont1);
+        EXPECT_EQ(a->parcont1.isNull(), row.parcont1.isNull());
+        EXPECT_EQ(a->otherdataxml, row.otherdataxml);
+        EXPECT_EQ(a->comments, row.comments);
+        EXPECT_EQ(a->parcontU, row.parcontU);
+        ++checked;
+    }
+    EXPECT_EQ(checked, int(std::size(values)));
 }
 
 TEST_F(EditorDatabase, ValuesThatWouldEndAQuotedLiteralAreStoredExactly) {

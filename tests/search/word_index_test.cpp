@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -270,6 +271,49 @@ TEST(IndexFiles, SaveLetterAndWordListWriteOnlyTheirFiles) {
     EXPECT_EQ(readAll(file(tmp.path(), u"words.dat"_s)), test::cp1251Lines({u8s("МИР"), u8s("МИРА"), u8s("ДА")}));
     idx.SaveMainFile();
     EXPECT_EQ(readAll(file(tmp.path(), u"main.dat"_s)), Bytes().str(u8s("МД")).i32(3).i32(2).b);
+}
+
+// words.dat after each change of the list is the whole list, one word a line
+// by id: in Windows-1251 while every word fits, else all of it as UTF-8 with
+// its mark; also after the index is emptied and filled again.
+TEST(IndexFiles, WordListAfterEveryChangeIsTheWholeList) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    TWordsIndex idx;
+    idx.work_path = tmp.path();
+    struct Round {
+        bool clearFirst;
+        QStringList added;
+        const char* label;
+    };
+    const Round rounds[] = {
+        {false, {u8s("МИР"), u8s("МИРА")}, "first words"},
+        {false, {u8s("ДА")}, "one more"},
+        {false, {}, "nothing new"},
+        {false, {u8s("ДА"), u8s("ЁЖ"), u"ZOO"_s}, "a known word and two new ones"},
+        {false, {u"ŒUF"_s}, "a word outside the code page"},
+        {false, {u8s("ДОМ")}, "one more after it"},
+        {true, {u8s("КОТ"), u8s("МИР")}, "the index emptied and filled again"},
+        {false, {u8s("ЛЕС")}, "and one more"},
+    };
+    QStringList all;
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.label);
+        if (r.clearFirst) {
+            idx.Clear();
+            all.clear();
+        }
+        for (const QString& w : r.added) {
+            idx.AddWord(w, 1, kAddWordOccurrence, 1);
+            if (!all.contains(w)) all << w;
+        }
+        idx.SaveWordList();
+        const bool fits = std::all_of(all.cbegin(), all.cend(), [](const QString& w) { return w != u"ŒUF"_s; });
+        QString text;
+        for (const QString& w : all) text += w + u"\r\n"_s;
+        EXPECT_EQ(readAll(file(tmp.path(), u"words.dat"_s)),
+                  fits ? test::cp1251Lines(all) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+    }
 }
 
 // A hand-made index: ЁЖ (id 1), ЁЖИК (id 0, a word below a word), ZOO (id 2)
