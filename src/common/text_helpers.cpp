@@ -22,9 +22,12 @@ bool IsEmptyPP(QStringView s) {
     return t.isEmpty() || t == u"<p></p>";
 }
 
-QString removetags(QStringView s) {
-    QString out;
-    out.reserve(s.size());
+namespace {
+
+// Calls f with every stretch of s outside "<...>" tags, in order; a "<"
+// without a ">" after it is text.
+template <class F>
+void eachOutsideTags(QStringView s, F&& f) {
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
@@ -32,10 +35,18 @@ QString removetags(QStringView s) {
         if (lt < 0) break;
         const qsizetype gt = s.indexOf(u'>', lt + 1);
         if (gt < 0) break;
-        out.append(s.mid(i, lt - i));
+        f(s.sliced(i, lt - i));
         i = gt + 1;
     }
-    out.append(s.mid(i));
+    f(s.sliced(i));
+}
+
+}  // namespace
+
+QString removetags(QStringView s) {
+    QString out;
+    out.reserve(s.size());
+    eachOutsideTags(s, [&](QStringView piece) { out.append(piece); });
     return out;
 }
 
@@ -93,18 +104,9 @@ QString upperCaseWithoutTags(QStringView s) {
     QString out(s.size(), Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
     char16_t* dst = begin;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n) {
-        const qsizetype lt = s.indexOf(u'<', i);
-        if (lt < 0) break;
-        const qsizetype gt = s.indexOf(u'>', lt + 1);
-        if (gt < 0) break;
-        dst = appendUpper(dst, s.sliced(i, lt - i));
-        i = gt + 1;
-    }
-    dst = appendUpper(dst, s.sliced(i));
+    eachOutsideTags(s, [&](QStringView piece) { dst = appendUpper(dst, piece); });
     out.truncate(dst - begin);
+    const qsizetype n = s.size();
     if (out.size() < n - n / 8) out.squeeze();  // much markup: do not keep its room
     return out;
 }
