@@ -105,12 +105,8 @@ QByteArray encodeText(QStringView text) {
 }
 
 QByteArray readFileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read %1: %2").arg(path, f.errorString()));
+    QByteArray data;
+    readFileInto(path, data);
     return data;
 }
 

@@ -217,10 +217,13 @@ TZvSearchArticle* TCorpus::GetArticleByID(qint32 id) const {
 
 std::unique_ptr<TZvSearchArticle> TCorpus::GetArticleCopyByID(qint32 id) const {
     TZvSearchArticle* shared = GetArticleByID(id);
-    if (!shared) return nullptr;
+    return shared ? CopyOfArticle(*shared) : nullptr;
+}
+
+std::unique_ptr<TZvSearchArticle> TCorpus::CopyOfArticle(TZvSearchArticle& shared) {
     auto copy = std::make_unique<TZvSearchArticle>();
-    shared->MakeCopy(*copy);
-    copy->selfcomments = shared->selfcomments;  // not in the cache encoding
+    shared.MakeCopy(*copy);
+    copy->selfcomments = shared.selfcomments;  // not in the cache encoding
     return copy;
 }
 

@@ -101,6 +101,8 @@ public:
     TZvSearchArticle* GetArticleByID(qint32 id) const;
     // A copy the caller owns (MakeCopy, and the reader's comment), or null.
     std::unique_ptr<TZvSearchArticle> GetArticleCopyByID(qint32 id) const;
+    // The same copy of a record already at hand.
+    static std::unique_ptr<TZvSearchArticle> CopyOfArticle(TZvSearchArticle& shared);
     // Gives the loaded record shared the contents of fresh. The record stays
     // where it is, so whoever holds it (views, results) sees the new contents.
     void ReplaceArticle(TZvSearchArticle& shared, TZvSearchArticle&& fresh);

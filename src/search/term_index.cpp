@@ -160,6 +160,21 @@ struct Reader {
         pos += 8;
         return v;
     }
+    // A base-128 varint of at most five bytes at p, within [p, end) of a
+    // block read from the file's current position on (base is the block's
+    // start); a cut or over-long one fails at its offset.
+    quint64 varint(const quint8*& p, const quint8* end, const quint8* base, const char* what) {
+        quint64 v = 0;
+        for (int shift = 0;; shift += 7) {
+            if (p == end || shift > 28) {
+                pos += qint64(p - base);
+                fail(QLatin1String(what));
+            }
+            const quint8 byte = *p++;
+            v |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return v;
+        }
+    }
     // A count of items of itemBytes each that must fit in what is left.
     quint32 count(qint64 itemBytes, const char* what) {
         const quint32 n = u32(what);
@@ -601,18 +616,7 @@ void TTermIndex::deserialize(const QByteArray& bytes, const QString& file) {
         const quint8* p = m_post.data() + m_postStart[t];
         const quint8* end = m_post.data() + m_postStart[t + 1];
         while (p < end) {
-            quint64 gap = 0;
-            int shift = 0;
-            for (;;) {
-                if (p == end || shift > 28) {
-                    r.pos += qint64(p - m_post.data());
-                    r.fail(QStringLiteral("a broken posting list"));
-                }
-                const quint8 byte = *p++;
-                gap |= quint64(byte & 0x7F) << shift;
-                shift += 7;
-                if (!(byte & 0x80)) break;
-            }
+            const quint64 gap = r.varint(p, end, m_post.data(), "a broken posting list");
             if (!firstValue && gap == 0) r.fail(QStringLiteral("a posting list out of order"));
             value += gap;
             firstValue = false;
@@ -632,16 +636,7 @@ void TTermIndex::deserialize(const QByteArray& bytes, const QString& file) {
         const quint8* p = m_pos.data();
         const quint8* end = p + m_pos.size();
         const auto varint = [&]() -> quint32 {
-            quint64 v = 0;
-            for (int shift = 0;; shift += 7) {
-                if (p == end || shift > 28) {
-                    r.pos += qint64(p - m_pos.data());
-                    r.fail(QStringLiteral("broken positions"));
-                }
-                const quint8 byte = *p++;
-                v |= quint64(byte & 0x7F) << shift;
-                if (!(byte & 0x80)) break;
-            }
+            const quint64 v = r.varint(p, end, m_pos.data(), "broken positions");
             if (v > 0xFFFFFFFFu) r.fail(QStringLiteral("broken positions"));
             return quint32(v);
         };

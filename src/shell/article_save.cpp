@@ -14,15 +14,6 @@ TArticleSaveResult failed(const QString& problem) { return {TSaveOutcome::Failed
 
 bool databaseMode(const TCorpus& corpus) { return corpus.HasDBMode && corpus.database; }
 
-// A copy of a loaded record as GetArticleCopyByID makes one, without
-// looking for the record again.
-std::unique_ptr<TZvSearchArticle> copyOf(TZvSearchArticle& shared) {
-    auto copy = std::make_unique<TZvSearchArticle>();
-    shared.MakeCopy(*copy);
-    copy->selfcomments = shared.selfcomments;  // not in the cache encoding
-    return copy;
-}
-
 // The loaded article; null with the reason when it is not loaded.
 TZvSearchArticle* loaded(TCorpus& corpus, qint32 id, QString& problem) {
     TZvSearchArticle* shared = corpus.GetArticleByID(id);
@@ -35,7 +26,7 @@ TZvSearchArticle* loaded(TCorpus& corpus, qint32 id, QString& problem) {
 // then.
 std::unique_ptr<TZvSearchArticle> editableCopy(TCorpus& corpus, TZvSearchArticle& shared, QString& problem) {
     const qint32 id = shared.Fid;
-    std::unique_ptr<TZvSearchArticle> copy = copyOf(shared);
+    std::unique_ptr<TZvSearchArticle> copy = TCorpus::CopyOfArticle(shared);
     if (!databaseMode(corpus)) return copy;
     try {
         if (!corpus.database->LoadArticle(*copy)) {
@@ -53,7 +44,7 @@ std::unique_ptr<TZvSearchArticle> editableCopy(TCorpus& corpus, TZvSearchArticle
 // record as written stands in for it.
 std::unique_ptr<TZvSearchArticle> reloaded(TCorpus& corpus, TZvSearchArticle& shared,
                                            std::unique_ptr<TZvSearchArticle> written, QStringList& problems) {
-    std::unique_ptr<TZvSearchArticle> fresh = copyOf(shared);
+    std::unique_ptr<TZvSearchArticle> fresh = TCorpus::CopyOfArticle(shared);
     try {
         if (corpus.database->LoadArticle(*fresh)) return fresh;
         problems << QStringLiteral("Статья %1 не перечитана из базы данных.").arg(written->Fid);
